@@ -84,7 +84,9 @@ QList<DadosBanco> montarTabela()
             {kBancoContratos, {}, remessa::NovoEscritorNordeste, {}},
         };
         d.retorno = retorno400();
-        d.retorno.nossoNumero400 = Campo{63, 8};
+        // The bank's eight places in both windows: its files carry zeros
+        // after them, which read as part of the number would make another.
+        d.retorno.nossoNumero400 = d.retorno.nossoNumero400Contratos = Campo{63, 8};
         d.retorno.documento400 = Campo{38, 25};
         d.retorno.digitoNoNossoNumero400 = true;   // seven digits and the digit
     }
@@ -146,9 +148,12 @@ QList<DadosBanco> montarTabela()
         };
         d.retorno = retornoPeloLayout();
         d.retorno.leitura = ArquivoRetornoBanco::Leitura::CNAB240;
-        // The field holds the end of the slip's number, the digit last; the
-        // portfolio and zeros in front make it the number the slip stored.
+        // The bank's files carry the slip's whole number at 40-57 (the
+        // portfolio, fifteen digits, the check digit); a file with only
+        // 45-57 holds its end, and "14000" in front makes it the number a
+        // short agreement's slip stores.
         d.retorno.prefixoNossoNumero240 = u"14000"_qs;
+        d.retorno.nossoNumeroTCompleto = Campo{40, 18};
         d.retorno.digitoNoNossoNumeroT = true;
         d.retorno.cabecalho240 = ArquivoRetornoBanco::Cabecalho240::AgenciaConvenio;
         d.retorno.listaLarga = true;
@@ -176,7 +181,9 @@ QList<DadosBanco> montarTabela()
             {kBancoContratos, {}, remessa::NovoEscritorSantander, {}},
         };
         d.retorno = retorno400();
-        d.retorno.nossoNumero400 = Campo{63, 8};
+        // The bank's eight places, then blanks, in both windows: so the
+        // contract window knows the check digit is last too.
+        d.retorno.nossoNumero400 = d.retorno.nossoNumero400Contratos = Campo{63, 8};
         d.retorno.documento400 = Campo{38, 25};
         d.retorno.cabecalho400 = ArquivoRetornoBanco::Cabecalho400::AgenciaConta;
         d.retorno.nossoNumeroT = Campo{41, 13};

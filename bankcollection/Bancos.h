@@ -109,6 +109,10 @@ struct ArquivoRetornoBanco {
     Campo nossoNumeroT{45, 13}, documentoT{59, 15};
     int vencimentoT = 74, valorT = 82;
     QString prefixoNossoNumero240;        // put before the nosso número read
+    // Where segment T may carry the whole number (its portfolio or modality,
+    // the digits and the check digit): read as written when its first five
+    // places are digits; otherwise the prefix and nossoNumeroT.
+    Campo nossoNumeroTCompleto;
     bool digitoNoNossoNumeroT = false;    // segment T's field ends with the check digit
     // Segment T gives back at 38-57 the block the remittance wrote there:
     // the account's agreement, then the number.

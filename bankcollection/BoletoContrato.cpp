@@ -171,18 +171,29 @@ void EmissaoBoletoContratoBanco::leiaute(db::Database& banco, const TituloRecebe
     // Every layout slip uses up a number of the account, a reprint too (one
     // that does not go out gives it back); the title takes its new number
     // and the account as bearer in the same short transaction.
-    const DadosBoleto d = ComContadorConta(banco, conta.Operacao, [&](qint64 nn) {
-        ContaCobranca atual = conta;
-        atual.NN = nn;
-        DadosBoleto novo = MontarBoletoContrato(atual, t.ParaBoleto(), vv.valor, vv.vencimento);
-        const bool portador = t.Portador != conta.Operacao;
-        if (novo.Erro.isEmpty() && (novo.NumeroNovo || portador))
-            EditarTituloContrato(banco, t.Chave2, [&](receivables::TabelaContratos& tab) {
-                if (novo.NumeroNovo) CampoContrato(tab, "NossoNumero", novo.NossoNumero);
-                if (portador) CampoContrato(tab, "Portador", conta.Operacao);
-            });
-        return novo;
-    });
+    // The título is numbered only while it still has the number and the
+    // account this run read: another workstation's slip of it meanwhile
+    // stops this one, so one título never carries two numbers.
+    const DadosBoleto d = ComContadorConta(
+        banco, conta.Operacao,
+        [&](qint64 nn) {
+            ContaCobranca atual = conta;
+            atual.NN = nn;
+            DadosBoleto novo = MontarBoletoContrato(atual, t.ParaBoleto(), vv.valor, vv.vencimento);
+            const bool portador = t.Portador != conta.Operacao;
+            if (novo.Erro.isEmpty() && novo.NumeroNovo)
+                ExigirNumeroLivre(banco, conta.Operacao, novo.NossoNumero, QStringLiteral("Contratos"), t.Chave2);
+            if (novo.Erro.isEmpty() && (novo.NumeroNovo || portador))
+                EditarTituloContrato(banco, t.Chave2, [&](receivables::TabelaContratos& tab) {
+                    if (novo.NumeroNovo) CampoContrato(tab, "NossoNumero", novo.NossoNumero);
+                    if (portador) CampoContrato(tab, "Portador", conta.Operacao);
+                });
+            return novo;
+        },
+        [&] {
+            ExigirMarcasComoLidas(banco, QStringLiteral("Contratos"), t.Chave2,
+                                  {{QStringLiteral("NossoNumero"), t.NossoNumero}, {QStringLiteral("Portador"), t.Portador}});
+        });
     if (!d.Erro.isEmpty()) return falhar(d.Erro);
     r.nossoNumero = d.NossoNumero;
     r.codigoBarras = d.CodigoBarras;
@@ -231,13 +242,19 @@ void EmissaoBoletoContratoBanco::texto(db::Database& banco, const TituloReceber&
         r.erro = QStringLiteral("O boleto não foi impresso.");
         return;
     }
-    // The form's number goes to the nosso número, where contract slips keep
-    // their number and the bank's return looks for it.
+    // The form's number is the título's nosso número only where it is the
+    // bank's number in the bank's form and the título has none yet (a
+    // second form keeps the first's); any other form number is only the
+    // form's, and the bank's entry confirmation brings the título its number.
     const auto gravar = [&](const QString& numero) {
+        const QString doBanco = NossoNumeroDoFormulario(conta, numero);
         EditarTituloContrato(banco, t.Chave2, [&](receivables::TabelaContratos& tab) {
             CampoContrato(tab, "Portador", conta.Operacao);
             tab.FieldByName(QStringLiteral("Cobranca")).SetAsDate(hoje);
-            if (!numero.isEmpty()) CampoContrato(tab, "NossoNumero", numero);
+            if (!doBanco.isEmpty() && tab.FieldByName(QStringLiteral("NossoNumero")).AsString().trimmed().isEmpty()) {
+                ExigirNumeroLivre(banco, conta.Operacao, doBanco, QStringLiteral("Contratos"), t.Chave2);
+                CampoContrato(tab, "NossoNumero", doBanco);
+            }
         });
     };
     if (!ContadorContrato(banco, conta.Operacao)) {

@@ -133,18 +133,30 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
                 return r;
             }
             for (const TituloReceber& t : titulos) {
-                const DadosBoleto d = ComContadorConta(m_banco, conta.Operacao, [&](qint64 nn) {
-                    ContaCobranca atual = conta;
-                    atual.NN = nn;
-                    DadosBoleto novo = MontarBoletoFrete(atual, {t.Portador, t.Cheque.trimmed(), t.Emissao, t.Vencimento},
-                                                         doc->Documento, t.Valor, t.Vencimento);
-                    if (novo.Erro.isEmpty() && novo.NumeroNovo)
-                        receivables::AtualizarTitulo(m_banco, t.Chave2,
-                                                     receivables::CamposTitulo()
-                                                         .definir(QStringLiteral("Cheque"), novo.NossoNumero)
-                                                         .definir(QStringLiteral("Portador"), conta.Operacao));
-                    return novo;
-                });
+                // The título takes its number in the number's own
+                // transaction, and only while it still has the marks this
+                // run read: another workstation's slip of it meanwhile stops
+                // this one, so one título never carries two numbers.
+                const DadosBoleto d = ComContadorConta(
+                    m_banco, conta.Operacao,
+                    [&](qint64 nn) {
+                        ContaCobranca atual = conta;
+                        atual.NN = nn;
+                        DadosBoleto novo = MontarBoletoFrete(atual, {t.Portador, t.Cheque.trimmed(), t.Emissao, t.Vencimento},
+                                                             doc->Documento, t.Valor, t.Vencimento);
+                        if (novo.Erro.isEmpty() && novo.NumeroNovo) {
+                            ExigirNumeroLivre(m_banco, conta.Operacao, novo.NossoNumero, QStringLiteral("CAReceber"), t.Chave2);
+                            receivables::AtualizarTitulo(m_banco, t.Chave2,
+                                                         receivables::CamposTitulo()
+                                                             .definir(QStringLiteral("Cheque"), novo.NossoNumero)
+                                                             .definir(QStringLiteral("Portador"), conta.Operacao));
+                        }
+                        return novo;
+                    },
+                    [&] {
+                        ExigirMarcasComoLidas(m_banco, QStringLiteral("CAReceber"), t.Chave2,
+                                              {{QStringLiteral("Cheque"), t.Cheque}, {QStringLiteral("Portador"), t.Portador}});
+                    });
                 if (!d.Erro.isEmpty()) {
                     r.erro = d.Erro;
                     erro(d.Erro);
@@ -183,9 +195,13 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
                 // finds it (Cheque keeps it for this window). A number kept
                 // from a slip printed before gets there as well.
                 if (t.NossoNumero.trimmed() != d.NossoNumero)
-                    receivables::AtualizarTitulo(m_banco, t.Chave2,
-                                                 receivables::CamposTitulo().definir(QStringLiteral("NossoNumero"),
-                                                                                     d.NossoNumero));
+                    db::inTransaction(m_banco, [&] {
+                        // Still the título whose number this slip printed.
+                        ExigirMarcasComoLidas(m_banco, QStringLiteral("CAReceber"), t.Chave2,
+                                              {{QStringLiteral("Cheque"), d.NossoNumero}});
+                        receivables::AtualizarTitulo(
+                            m_banco, t.Chave2, receivables::CamposTitulo().definir(QStringLiteral("NossoNumero"), d.NossoNumero));
+                    });
                 ++r.impressos;
             }
             return r;
@@ -224,13 +240,22 @@ ResultadoBoletoFrete EmissaoBoletoFrete::Executar(sales::JanelaDuplicataFrete& j
                 QString cheque;
                 const DadosBoleto passo = ComContadorConta(m_banco, conta.Operacao, [&](qint64 nn) {
                     cheque = NumeroFormularioPreImpresso(conta, nn, perfil::Ativo(71));
-                    // The form's number is the título's nosso número as well.
-                    receivables::AtualizarTitulo(m_banco, t.Chave2,
-                                                 receivables::CamposTitulo()
-                                                     .definir(QStringLiteral("Portador"), conta.Operacao)
-                                                     .definir(QStringLiteral("Cobranca"), hoje)
-                                                     .definir(QStringLiteral("Cheque"), cheque)
-                                                     .definir(QStringLiteral("NossoNumero"), cheque));
+                    receivables::CamposTitulo c;
+                    c.definir(QStringLiteral("Portador"), conta.Operacao)
+                        .definir(QStringLiteral("Cobranca"), hoje)
+                        .definir(QStringLiteral("Cheque"), cheque);
+                    // The form's number is the título's bank number only
+                    // where it is one, in the bank's form, and the título
+                    // has none yet: a second form of a título keeps the
+                    // first's. Otherwise the bank's entry confirmation
+                    // brings it.
+                    const QString doBanco = NossoNumeroDoFormulario(conta, cheque);
+                    if (!doBanco.isEmpty()
+                        && LerMarcaTravada(m_banco, QStringLiteral("CAReceber"), t.Chave2, QStringLiteral("NossoNumero")).isEmpty()) {
+                        ExigirNumeroLivre(m_banco, conta.Operacao, doBanco, QStringLiteral("CAReceber"), t.Chave2);
+                        c.definir(QStringLiteral("NossoNumero"), doBanco);
+                    }
+                    receivables::AtualizarTitulo(m_banco, t.Chave2, c);
                     return DadosBoleto();
                 });
                 if (!passo.Erro.isEmpty()) {

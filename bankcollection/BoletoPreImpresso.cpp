@@ -164,3 +164,19 @@ QString NumeroFormularioPreImpresso(const ContaCobranca& conta, qint64 nn, bool 
         return Modulo11Safra(ZerosEsquerdaTexto(8, QString::number(nn)));
     return QString::number(nn);
 }
+
+QString NossoNumeroDoFormulario(const ContaCobranca& conta, const QString& numeroFormulario)
+{
+    const QString n = numeroFormulario.trimmed();
+    switch (ReconhecerBanco(conta.Descricao)) {
+    case Banco::Safra:
+        if (n.size() == 9 && SoDigitos(n) && Modulo11Safra(n.left(8)) == n) return n;
+        break;
+    case Banco::Bradesco:
+        if (n.size() == 12 && SoDigitos(n.left(11)) && Modulo11Bradesco(conta.Carteira + n.left(11)) == n.right(1)) return n;
+        break;
+    default:
+        break;
+    }
+    return {};
+}

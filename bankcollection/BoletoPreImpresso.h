@@ -51,3 +51,11 @@ void BoletoTextoTitulos(ImpressaoTexto& saida, Banco banco, const EmpresaCobranc
 // profile 71 characters 4 to 15 of "009" + agency + counter followed by its
 // Bradesco digit, otherwise the counter's decimal text.
 QString NumeroFormularioPreImpresso(const ContaCobranca& conta, qint64 nn, bool perfil71);
+
+// The bank's nosso número a form's number is, as the bank's remittance and
+// return carry it: Safra's eight digits and their check digit, or, on a
+// Bradesco account, eleven digits and the check character Bradesco gives
+// them with the account's portfolio. Any other form number (the counter's
+// decimal text) is only the form's: empty, and the título gets its bank
+// number from the bank's entry confirmation.
+QString NossoNumeroDoFormulario(const ContaCobranca& conta, const QString& numeroFormulario);

@@ -83,9 +83,10 @@ ResultadoDuplicataReceber DuplicataReceber::Executar(const PedidoDuplicataRecebe
             for (;;) {
                 const QString texto = perguntarDesconto().value_or(QString()).trimmed();
                 if (texto.isEmpty()) break;
-                // A percentage, without a sign; anything else is asked again.
+                // A percentage of the title, without a sign and not past
+                // 100 %; anything else is asked again.
                 const formato::NumeroDigitado v = formato::LerNumeroDigitado(texto, formato::Percentual());
-                if (v.leitura == formato::NumeroDigitado::Leitura::Numero) {
+                if (v.leitura == formato::NumeroDigitado::Leitura::Numero && v.valor <= Exact(100)) {
                     m_desconto = v.valor.toDouble();
                     break;
                 }
@@ -156,10 +157,25 @@ bool DuplicataReceber::leiaute(const PedidoDuplicataReceber& p, const TituloRece
 {
     const VarianteBoleto& v = VarianteReceber();
     const ValorVencimento vv = ValorDoBoleto(v, t.Valor, t.Vencimento, t.Taxa, m_empresa.PercentualMulta, hoje);
-    // The number is taken in a short transaction of its own: nothing stays
-    // locked while the slip prints; a failed print gives it back.
+    const bool gravaPortador = TomaPortadorDuplicata(t);
+    // The number is taken in a short transaction of its own, and the título
+    // takes it there too, while it still has the marks this run read: a
+    // second workstation printing the same título meanwhile gets no second
+    // number, and no slip carries a number no título holds. Nothing stays
+    // locked while the slip prints; a failed print gives both back.
     const DadosBoleto d = NumeroEmTransacaoCurta(m_banco, [&] {
-        return GerarBoleto(m_banco.connection(), conta, t.ParaBoleto(), vv.valor, vv.vencimento);
+        ExigirMarcasComoLidas(m_banco, QStringLiteral("CAReceber"), t.Chave2,
+                              {{QStringLiteral("NossoNumero"), t.NossoNumero}, {QStringLiteral("Portador"), t.Portador}});
+        DadosBoleto g = GerarBoleto(m_banco.connection(), conta, t.ParaBoleto(), vv.valor, vv.vencimento);
+        if (!g.Erro.isEmpty()) return g;
+        receivables::CamposTitulo c;
+        if (t.NossoNumero != g.NossoNumero) {
+            ExigirNumeroLivre(m_banco, conta.Operacao, g.NossoNumero, QStringLiteral("CAReceber"), t.Chave2);
+            c.definir(QStringLiteral("NossoNumero"), g.NossoNumero);
+        }
+        if (gravaPortador) c.definir(QStringLiteral("Portador"), conta.Operacao);
+        receivables::AtualizarTitulo(m_banco, t.Chave2, c);
+        return g;
     });
     if (!d.Erro.isEmpty()) {
         r.erro = d.Erro;
@@ -171,6 +187,7 @@ bool DuplicataReceber::leiaute(const PedidoDuplicataReceber& p, const TituloRece
     QString falha;
     const bool ok = p.pdfEmail ? m_saida.ExportarPdf(rel, *p.pdfEmail, &falha) : m_saida.Imprimir(rel, &falha);
     if (!ok) {
+        devolverAoTitulo(t, d, gravaPortador);
         DevolverNumero(m_banco, conta.Operacao, d, false);
         r.erro = falha.isEmpty() ? QStringLiteral("O boleto não foi impresso.") : falha;
         if (!p.pdfEmail) erro(r.erro);
@@ -178,13 +195,32 @@ bool DuplicataReceber::leiaute(const PedidoDuplicataReceber& p, const TituloRece
     }
     r.nossoNumero = d.NossoNumero;
     r.codigoBarras = d.CodigoBarras;
-    const bool gravaNumero = t.NossoNumero != d.NossoNumero;
-    const bool gravaPortador = TomaPortadorDuplicata(t);
-    receivables::CamposTitulo c;
-    if (gravaNumero) c.definir(QStringLiteral("NossoNumero"), d.NossoNumero);
-    if (gravaPortador) c.definir(QStringLiteral("Portador"), conta.Operacao);
-    if (!c.vazio()) receivables::AtualizarTitulo(m_banco, t.Chave2, c);
     return true;
+}
+
+void DuplicataReceber::devolverAoTitulo(const TituloReceber& t, const DadosBoleto& d, bool portador)
+{
+    if (t.NossoNumero == d.NossoNumero && !portador) return;
+    try {
+        db::inTransaction(m_banco, [&] {
+            // Only while the título still holds the number this slip gave it.
+            ExigirMarcasComoLidas(m_banco, QStringLiteral("CAReceber"), t.Chave2,
+                                  {{QStringLiteral("NossoNumero"), d.NossoNumero}});
+            receivables::CamposTitulo c;
+            if (t.NossoNumero != d.NossoNumero) {
+                if (t.NossoNumero.isEmpty()) c.nulo(QStringLiteral("NossoNumero"));
+                else c.definir(QStringLiteral("NossoNumero"), t.NossoNumero);
+            }
+            if (portador) {
+                if (t.Portador.isEmpty()) c.nulo(QStringLiteral("Portador"));
+                else c.definir(QStringLiteral("Portador"), t.Portador);
+            }
+            receivables::AtualizarTitulo(m_banco, t.Chave2, c);
+        });
+    } catch (const db::Error&) {
+        // The print has already failed and said so; the título keeps the
+        // number, which its next slip prints again.
+    }
 }
 
 bool DuplicataReceber::duplicata(const PedidoDuplicataReceber& p, const TituloReceber& t, ResultadoDuplicataReceber& r)

@@ -58,6 +58,9 @@ private:
     bool leiaute(const PedidoDuplicataReceber& p, const TituloReceber& t, const ContaCobranca& conta,
                  ResultadoDuplicataReceber& r);
     bool duplicata(const PedidoDuplicataReceber& p, const TituloReceber& t, ResultadoDuplicataReceber& r);
+    // A slip that went nowhere: the título gets back the number and the
+    // account it had before (`portador`: the slip made the account its bearer).
+    void devolverAoTitulo(const TituloReceber& t, const DadosBoleto& d, bool portador);
 
     db::Database& m_banco;
     emissaoboleto::SaidaCobranca& m_saida;

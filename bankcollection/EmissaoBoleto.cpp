@@ -7,9 +7,12 @@
 #include "core/Perfil.h"
 #include "core/Rotinas.h"
 #include "platform/base/Exact.h"
+#include "platform/db/Expect.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/report/Report.h"
+#include "receivables/TabelasReceber.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -80,15 +83,16 @@ DadosBoleto NumeroEmTransacaoCurta(db::Database& banco, const std::function<Dado
     } catch (const RecusaDoBoleto&) {
     } catch (const db::Error& e) {
         d = DadosBoleto();
-        d.Erro = e.what();
+        d.Erro = e.mensagem();   // the clerk's text; the driver's words are for the log
     }
     return d;
 }
 
 DadosBoleto ComContadorConta(db::Database& banco, const QString& operacao,
-                             const std::function<DadosBoleto(qint64 nn)>& passo)
+                             const std::function<DadosBoleto(qint64 nn)>& passo, const std::function<void()>& conferir)
 {
     return NumeroEmTransacaoCurta(banco, [&]() -> DadosBoleto {
+        if (conferir) conferir();
         for (int tentativa = 0; tentativa < 5; ++tentativa) {
             qint64 nn = 0;
             {
@@ -127,6 +131,76 @@ bool DevolverNumero(db::Database& banco, const QString& operacao, const DadosBol
         devolvido = false;
     }
     return devolvido;
+}
+
+namespace {
+
+// The receivables' tables, declared where a run opened the database without them.
+const db::TableDef* tabelaDeclarada(const QString& tabela)
+{
+    if (!db::Schema::find(tabela)) receivables::DeclararTabelas();
+    return db::Schema::find(tabela);
+}
+
+}
+
+void ExigirMarcasComoLidas(db::Database& banco, const QString& tabela, qint64 chave2,
+                           const QList<std::pair<QString, QString>>& lidas)
+{
+    const db::TableDef* def = tabelaDeclarada(tabela);
+    if (!def) throw db::Error(QStringLiteral("Tabela não declarada: %1.").arg(tabela));
+    db::Expect(banco, tabela).equals(QStringLiteral("Chave2"), chave2).lock();
+    QStringList colunas;
+    for (const auto& [coluna, lido] : lidas) {
+        const db::ColumnDef* c = def->column(coluna);
+        if (!c) throw db::Error(QStringLiteral("Coluna não declarada: %1.%2.").arg(tabela, coluna));
+        colunas << c->name;
+    }
+    db::sql::Statement q = db::sql::exec(
+        banco, QStringLiteral("SELECT %1 FROM %2 WHERE Chave2 = ?").arg(colunas.join(QStringLiteral(", ")), tabela), {chave2});
+    if (!q->next()) throw db::Stale(QStringLiteral("título %1 excluído").arg(chave2));
+    for (int i = 0; i < lidas.size(); ++i)
+        if (q->value(i).toString().trimmed() != lidas[i].second.trimmed())
+            throw db::Stale(QStringLiteral("%1 do título %2 mudou").arg(lidas[i].first).arg(chave2));
+}
+
+QString LerMarcaTravada(db::Database& banco, const QString& tabela, qint64 chave2, const QString& coluna)
+{
+    const db::TableDef* def = tabelaDeclarada(tabela);
+    const db::ColumnDef* c = def ? def->column(coluna) : nullptr;
+    if (!c) throw db::Error(QStringLiteral("Coluna não declarada: %1.%2.").arg(tabela, coluna));
+    db::Expect(banco, tabela).equals(QStringLiteral("Chave2"), chave2).lock();
+    db::sql::Statement q =
+        db::sql::exec(banco, QStringLiteral("SELECT %1 FROM %2 WHERE Chave2 = ?").arg(c->name, tabela), {chave2});
+    return q->next() ? q->value(0).toString().trimmed() : QString();
+}
+
+void ExigirNumeroLivre(db::Database& banco, const QString& operacao, const QString& numero, const QString& tabela,
+                       qint64 chave2)
+{
+    const QString n = numero.trimmed();
+    if (n.isEmpty()) return;
+    struct Lugar {
+        QString tabela, condicao;
+        int largura;   // a longer value could not be in the column (and the server refuses it as a parameter)
+    };
+    const Lugar lugares[] = {
+        {QStringLiteral("CAReceber"), QStringLiteral("NossoNumero = ?"), 20},
+        {QStringLiteral("CAReceber"), QStringLiteral("Cheque = ? AND Criador = 'V'"), 15},
+        {QStringLiteral("Contratos"), QStringLiteral("NossoNumero = ?"), 20},
+    };
+    for (const Lugar& l : lugares) {
+        if (n.size() > l.largura) continue;
+        if (!tabelaDeclarada(l.tabela)) throw db::Error(QStringLiteral("Tabela não declarada: %1.").arg(l.tabela));
+        db::sql::Statement q = db::sql::exec(
+            banco,
+            QStringLiteral("SELECT Chave2, Documento FROM %1 WHERE Portador = ? AND %2 AND Chave2 <> ?").arg(l.tabela, l.condicao),
+            {operacao, n, l.tabela == tabela ? chave2 : qint64(-1)});
+        if (q->next())
+            throw db::Error(QStringLiteral("O nosso número %1 da conta %2 já é do título %3 (documento %4): confira o contador "
+                                           "de nosso número da conta; nenhum boleto foi emitido.")
+                                .arg(n, operacao, q->value(0).toString(), q->value(1).toString().trimmed()));
+    }
 }
 
 ValorVencimento ValorDoBoleto(const VarianteBoleto& v, Currency valor, const QDate& vencimento, double taxaMensal,

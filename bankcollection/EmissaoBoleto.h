@@ -68,8 +68,11 @@ DadosBoleto NumeroEmTransacaoCurta(db::Database& banco, const std::function<Dado
 // by one (compare and set), in a short transaction of its own: a refusal of
 // `passo` (an error in the slip) leaves nothing; a conflict with another
 // workstation runs it again. The slip's error, or the database's, in Erro.
+// `conferir` runs first in each run of the transaction (the título's marks
+// as read: ExigirMarcasComoLidas).
 DadosBoleto ComContadorConta(db::Database& banco, const QString& operacao,
-                             const std::function<DadosBoleto(qint64 nn)>& passo);
+                             const std::function<DadosBoleto(qint64 nn)>& passo,
+                             const std::function<void()>& conferir = {});
 
 // A slip that went nowhere (the printer, the preview or the PDF refused it)
 // gives back the counter value it took, in a short transaction of its own,
@@ -78,6 +81,26 @@ DadosBoleto ComContadorConta(db::Database& banco, const QString& operacao,
 // Nothing is given back when another workstation has taken a number since.
 // True when the counter went back.
 bool DevolverNumero(db::Database& banco, const QString& operacao, const DadosBoleto& d, bool guardadoNoTitulo);
+
+// Inside a slip's number transaction, before the título is given a
+// number: locks the título's row (`tabela` "CAReceber" or "Contratos") and
+// checks that its bank marks (column, value as the run read it; a null
+// reads as empty) are still so. Another workstation's slip of the título
+// since then throws db::Stale, and this one gives it no second number.
+void ExigirMarcasComoLidas(db::Database& banco, const QString& tabela, qint64 chave2,
+                           const QList<std::pair<QString, QString>>& lidas);
+
+// Inside a transaction: locks the título's row and reads one of its columns
+// as it now stands (a null reads as empty).
+QString LerMarcaTravada(db::Database& banco, const QString& tabela, qint64 chave2, const QString& coluna);
+
+// Inside the same transaction: a new `numero` of account `operacao` that
+// another título of the account already holds (a nosso número of the
+// receivables or the contracts, or a freight slip's number in `Cheque`)
+// throws db::Error naming it: one number is never two títulos' (the
+// counter was set back). `chave2` of table `tabela` is the título itself.
+void ExigirNumeroLivre(db::Database& banco, const QString& operacao, const QString& numero, const QString& tabela,
+                       qint64 chave2);
 
 // Slip amount and due date.
 struct ValorVencimento {

@@ -27,6 +27,26 @@ QString percentualTextoCaixa(double v)
     return t.replace(u'.', u',');
 }
 
+// The number a Caixa slip's bar code carries, from the título's stored
+// number: digits only, without the check digit the slip keeps after it (the
+// freight slip's "41-0", a short agreement's eighteen digits, a long
+// agreement's eleven). That is the number the bank registers and later
+// reads from the paid slip; its check digit it works out itself.
+QString numeroDoCodigoCaixa(const QString& guardado)
+{
+    const QString t = guardado.trimmed();
+    const qsizetype traco = t.lastIndexOf(u'-');
+    if (traco > 0 && traco == t.size() - 2) return SomenteNumeros(t.left(traco));
+    const QString d = SomenteNumeros(t);
+    if (d != t) return d;
+    if (d.size() == 18 && Modulo11(d.left(17)) == d.right(1)) return d.left(17);
+    // "9" and nine digits; the receivables slip takes the digit over the
+    // nine, the contract slip over all ten.
+    if (d.size() == 11 && d.startsWith(u'9') && (Modulo11(d.mid(1, 9)) == d.right(1) || Modulo11(d.left(10)) == d.right(1)))
+        return d.left(10);
+    return d;
+}
+
 class EscritorCaixa : public EscritorRemessa {
 public:
     void Header(ContextoRemessa& c, LinhasRemessa& linhas) override
@@ -119,10 +139,9 @@ public:
                 throw RegistroFixo::Erro(QStringLiteral("Agência da conta \"%1\" não é um número (dígito da posição 37).").arg(agencia));
             const QString base = agencia + codigo.left(12);
             p.Fixo(37, contrato ? Modulo11(base) : Modulo11CodigoBarras(base)).Brancos(38, 3);
-            const QString nosso = SomenteNumeros(t.NossoNumero);
-            // Ten digits: an eleven-digit number (a long agreement's slips)
-            // has no room here and is refused until the bank says which
-            // digits it takes.
+            const QString nosso = numeroDoCodigoCaixa(t.NossoNumero);
+            // Ten digits, the number of a SICOB slip's bar code; a longer
+            // one (a SIGCB slip's seventeen) is not a number of this layout.
             if (nosso.size() > 10)
                 throw RegistroFixo::Erro(QStringLiteral("Nosso número \"%1\" tem %2 dígitos; o layout SICOB tem 10 (posições 48 a 57).")
                                              .arg(t.NossoNumero)
@@ -130,20 +149,20 @@ public:
             p.Brancos(41, 7).Digitos(48, 10, nosso);
         } else {
             convenioComZeros(p, 24, 17, convenio, tamanho == 7 ? 7 : 6);
-            QString nosso = t.NossoNumero.trimmed();
-            if (nosso.isEmpty()) {
+            if (t.NossoNumero.trimmed().isEmpty()) {
                 p.Texto(41, 2, k.Carteira.left(2)).Zeros(43, 15);
             } else {
-                nosso.remove(u'-');
-                // The slip of a short agreement stores the portfolio, fifteen
-                // digits and their check digit: the bank takes the first 17
-                // and works the digit out itself. Any other longer number
-                // would be cut into one the bank never handed out.
-                if (nosso.size() == 18 && SomenteNumeros(nosso) == nosso && Modulo11(nosso.left(17)) == nosso.right(1))
-                    nosso.chop(1);
+                // The number the slip's bar code carries, as a number: a
+                // short agreement's seventeen digits as they are, a
+                // shorter one (a long agreement's or the freight slip's
+                // ten) with zeros in front. Any longer number would be cut
+                // into one the bank never handed out.
+                const QString nosso = numeroDoCodigoCaixa(t.NossoNumero);
+                if (nosso.isEmpty())
+                    throw RegistroFixo::Erro(QStringLiteral("Nosso número \"%1\" não é um número (posições 41 a 57).").arg(t.NossoNumero));
                 if (nosso.size() > 17)
                     throw RegistroFixo::Erro(QStringLiteral("Nosso número \"%1\" não cabe nas 17 posições do campo (posições 41 a 57).").arg(t.NossoNumero));
-                p.Texto(41, 17, nosso, {RegistroFixo::Alinhamento::Direita, QLatin1Char(' ')});
+                p.Digitos(41, 17, nosso.rightJustified(17, u'0'));
             }
         }
         if (sicob) p.Fixo(58, QStringLiteral("1111"));

@@ -74,6 +74,13 @@ QDate dataRetorno(const QString& linha, int pos, int largura, const QDate& hoje)
     return QDate(ano, mes, dia);   // invalid for an impossible day
 }
 
+bool SoDigitosRetorno(const QString& t)
+{
+    for (QChar ch : t)
+        if (ch < u'0' || ch > u'9') return false;
+    return !t.isEmpty();
+}
+
 QString textoData(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(10, u' '); }
 
 QString moedaRetorno(Currency v) { return formato::Format(QStringLiteral("%m"), {QVariant::fromValue(v)}); }
@@ -313,13 +320,21 @@ void lerSegmentoT(OcorrenciaRetorno& o, const QString& t, const ArquivoRetornoBa
     // The contract window reads every bank at the usual positions.
     const ArquivoRetornoBanco usual;
     const ArquivoRetornoBanco& p = janela == JanelaCobranca::Receber ? r : usual;
-    std::optional<QString> aposConvenio;
-    if (r.nossoNumeroTAposConvenio) aposConvenio = numeroAposConvenio(t, conta.Convenio, janela);
-    const QString campo = aposConvenio ? *aposConvenio : textoRetorno(t, p.nossoNumeroT.posicao, p.nossoNumeroT.largura);
+    // The number where the bank's block gives it whole (after the
+    // agreement; Caixa's modality, digits and check digit), else at the usual places.
+    std::optional<QString> doBloco;
+    if (r.nossoNumeroTAposConvenio) doBloco = numeroAposConvenio(t, conta.Convenio, janela);
+    if (r.nossoNumeroTCompleto.largura) {
+        const QString completo = campoRetorno(t, r.nossoNumeroTCompleto.posicao, r.nossoNumeroTCompleto.largura);
+        if (SoDigitosRetorno(completo.left(5))) doBloco = textoRetorno(t, r.nossoNumeroTCompleto.posicao, r.nossoNumeroTCompleto.largura);
+    }
+    const QString campo = doBloco ? *doBloco : textoRetorno(t, p.nossoNumeroT.posicao, p.nossoNumeroT.largura);
     // The prefix completes a number: a blank field or one of zeros carries
     // none, and with the prefix it would read as one.
     const bool semNumero = LerNossoNumeroRegistro(campo, comDigito).numero.isEmpty();
-    o.nossoNumero = semNumero ? campo : r.prefixoNossoNumero240 + campo;
+    const bool comPrefixo = !semNumero && !doBloco && !r.prefixoNossoNumero240.isEmpty();
+    o.nossoNumero = comPrefixo ? r.prefixoNossoNumero240 + campo : campo;
+    if (comPrefixo) o.nossoNumeroSemPrefixo = campo;
     o.documento = textoRetorno(t, p.documentoT.posicao, p.documentoT.largura);
     o.vencimento = dataRetorno(t, p.vencimentoT, 8, QDate());
     const std::optional<Currency> nominal = centavosRetorno(t, p.valorT, 15, false);
@@ -437,7 +452,7 @@ public:
                     std::vector<int>& v = m_nn[l.numero];
                     if (v.empty() || v.back() != i) v.push_back(i);   // list order
                 }
-            m_doc.emplace(m_t[i].documento, i);   // keeps the first of the list's order
+            m_doc[m_t[i].documento].push_back(i);   // in the list's order
             m_chave2.emplace(m_t[i].chave2, i);
         }
     }
@@ -473,9 +488,35 @@ public:
         auto it = m_doc.find(doc);
         if (it == m_doc.end()) return -1;
         // The first one left in the list: settled ones left it.
-        for (int i = it->second; i < m_t.size(); ++i)
-            if (m_t[i].documento == doc && !m_t[i].baixadoNaExecucao) return i;
+        for (int i : it->second)
+            if (!m_t[i].baixadoNaExecucao) return i;
         return -1;
+    }
+    // Whether a title of the list (also one this run settled) carries the
+    // number, with the record's check digit where both have one.
+    bool CarregaNumero(const NossoNumeroLido& registro) const
+    {
+        auto it = m_nn.find(registro.numero);
+        if (registro.numero.isEmpty() || it == m_nn.end()) return false;
+        for (int i : it->second)
+            if (comecaNoTitulo(registro, m_t[i])) return true;
+        return false;
+    }
+    // The titles a record may be of: those carrying its number and those of
+    // its document (contracts: its key), in the list's order, each once.
+    std::vector<int> Candidatos(const OcorrenciaRetorno& o, const NossoNumeroLido& registro, bool contrato) const
+    {
+        std::vector<int> r;
+        if (!registro.numero.isEmpty())
+            if (auto it = m_nn.find(registro.numero); it != m_nn.end()) r = it->second;
+        if (contrato) {
+            if (auto it = m_chave2.find(o.numeroTitulo); it != m_chave2.end()) r.push_back(it->second);
+        } else if (auto it = m_doc.find(o.documento); it != m_doc.end()) {
+            r.insert(r.end(), it->second.begin(), it->second.end());
+        }
+        std::sort(r.begin(), r.end());
+        r.erase(std::unique(r.begin(), r.end()), r.end());
+        return r;
     }
     int PorChave2(qint64 chave2) const
     {
@@ -487,8 +528,7 @@ public:
 
 private:
     QList<TituloRetorno>& m_t;
-    std::unordered_map<QString, std::vector<int>> m_nn;
-    std::unordered_map<QString, int> m_doc;
+    std::unordered_map<QString, std::vector<int>> m_nn, m_doc;
     std::unordered_map<qint64, int> m_chave2;
 };
 
@@ -543,8 +583,6 @@ int casarTitulo(const IndiceTitulos& indice, const OcorrenciaRetorno& o, const N
     return buscarAPartir(indice, inicio, o, nn, baixa);
 }
 
-QVariant textoAte(const QString& s, int largura) { return s.size() > largura ? QVariant() : QVariant(s); }
-
 // Whether a settlement record is of a title already settled: tested as an
 // open title would be (starting at it by number or by its document, or its
 // key for contracts), or with the value the settlement wrote into it.
@@ -558,44 +596,95 @@ bool tituloJaBaixado(const TituloRetorno& t, const OcorrenciaRetorno& o, const N
         && t.valor.cents() == o.valorPago.cents();
 }
 
-// A settlement record of a title settled before this run: the account's
-// settled titles of the record's document (contracts: its key) or whose
-// number holds the record's digits.
-bool jaBaixado(db::Database& banco, const ContextoRetorno& c, const OcorrenciaRetorno& o, const NossoNumeroLido& nn,
-               bool regraNN)
-{
-    const db::Backend b = banco.backend();
-    const bool contrato = c.janela == JanelaCobranca::Contratos;
-    // Bound in the column's width: a longer pattern could never match (and
-    // Firebird refuses a parameter wider than its column).
-    QVariant padraoNN;
-    if (!nn.numero.isEmpty() && nn.numero.size() <= 18) padraoNN = QString(u'%' + nn.numero + u'%');
-    if (nn.numero.isEmpty() && (contrato ? o.numeroTitulo == 0 : o.documento.isEmpty())) return false;
-    db::sql::Statement q =
-        contrato ? db::sql::exec(banco,
-                                 QStringLiteral("SELECT NossoNumero, Vencimento, Valor, Chave2, Documento FROM Contratos "
-                                                "WHERE Portador = ? AND Recebimento IS NOT NULL "
-                                                "AND (Chave2 = ? OR NossoNumero LIKE ?)"),
-                                 {c.conta.Operacao, o.numeroTitulo, padraoNN})
-                 : db::sql::exec(banco,
-                                 QStringLiteral("SELECT NossoNumero, Vencimento, Valor, Chave2, Documento FROM CAReceber "
-                                                "WHERE Portador = ? AND Recebimento IS NOT NULL AND Cancelado = 'F' "
-                                                "AND (Documento = ? OR NossoNumero LIKE ?)"),
-                                 {c.conta.Operacao, textoAte(o.documento, 15), padraoNN});
-    const bool comDigito = NossoNumeroComDigito(c.conta, c.familia, c.janela);
-    while (q->next()) {
-        TituloRetorno t;
-        t.nossoNumero = q->value(0).toString();
-        t.leiturasNN = LeiturasNossoNumeroTitulo(t.nossoNumero, comDigito);
-        t.vencimento = db::sql::fromDb(b, db::FieldType::Date, q->value(1)).toDate();
-        t.valor = Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, q->value(2)).toLongLong());
-        t.chave2 = q->value(3).toLongLong();
-        t.documento = q->value(4).toString();
-        if (tituloJaBaixado(t, o, nn, contrato, regraNN, true)) return true;
+// The account's titles settled before this run, read once, the first time
+// a settlement record finds no open title: a file read again is as quick
+// as the first reading, whatever the account's history.
+class TitulosBaixados {
+public:
+    TitulosBaixados(db::Database& banco, const ContextoRetorno& c) : m_banco(banco), m_c(c) {}
+
+    // Whether a settlement record is of one of them: the titles carrying
+    // the record's number, or of its document (contracts: its key), tested
+    // as tituloJaBaixado says.
+    bool Contem(const OcorrenciaRetorno& o, const NossoNumeroLido& nn, bool regraNN)
+    {
+        const bool contrato = m_c.janela == JanelaCobranca::Contratos;
+        if (nn.numero.isEmpty() && (contrato ? o.numeroTitulo == 0 : o.documento.isEmpty())) return false;
+        ler();
+        const auto testa = [&](const std::vector<int>* v) {
+            if (!v) return false;
+            for (int i : *v)
+                if (tituloJaBaixado(m_t[i], o, nn, contrato, regraNN, true)) return true;
+            return false;
+        };
+        if (!nn.numero.isEmpty()) {
+            auto it = m_nn.find(nn.numero);
+            if (it != m_nn.end() && testa(&it->second)) return true;
+        }
+        if (contrato) {
+            auto it = m_chave2.find(o.numeroTitulo);
+            return it != m_chave2.end() && testa(&it->second);
+        }
+        auto it = m_doc.find(o.documento);
+        return it != m_doc.end() && testa(&it->second);
     }
-    db::sql::checkFetch(*q);
-    return false;
-}
+    // Whether one of them carries the number (with the record's check digit
+    // where both have one).
+    bool CarregaNumero(const NossoNumeroLido& nn)
+    {
+        if (nn.numero.isEmpty()) return false;
+        ler();
+        auto it = m_nn.find(nn.numero);
+        if (it == m_nn.end()) return false;
+        for (int i : it->second)
+            if (comecaNoTitulo(nn, m_t[i])) return true;
+        return false;
+    }
+
+private:
+    void ler()
+    {
+        if (m_lido) return;
+        m_lido = true;
+        const db::Backend b = m_banco.backend();
+        const bool contrato = m_c.janela == JanelaCobranca::Contratos;
+        db::sql::Statement q =
+            contrato ? db::sql::exec(m_banco,
+                                     QStringLiteral("SELECT NossoNumero, Vencimento, Valor, Chave2, Documento FROM Contratos "
+                                                    "WHERE Portador = ? AND Recebimento IS NOT NULL"),
+                                     {m_c.conta.Operacao})
+                     : db::sql::exec(m_banco,
+                                     QStringLiteral("SELECT NossoNumero, Vencimento, Valor, Chave2, Documento FROM CAReceber "
+                                                    "WHERE Portador = ? AND Recebimento IS NOT NULL AND Cancelado = 'F'"),
+                                     {m_c.conta.Operacao});
+        const bool comDigito = NossoNumeroComDigito(m_c.conta, m_c.familia, m_c.janela);
+        while (q->next()) {
+            TituloRetorno t;
+            t.nossoNumero = q->value(0).toString();
+            t.leiturasNN = LeiturasNossoNumeroTitulo(t.nossoNumero, comDigito);
+            t.vencimento = db::sql::fromDb(b, db::FieldType::Date, q->value(1)).toDate();
+            t.valor = Currency::fromRaw(db::sql::fromDb(b, db::FieldType::Money, q->value(2)).toLongLong());
+            t.chave2 = q->value(3).toLongLong();
+            t.documento = q->value(4).toString();
+            const int i = int(m_t.size());
+            for (const NossoNumeroLido& l : t.leiturasNN) {
+                std::vector<int>& v = m_nn[l.numero];
+                if (v.empty() || v.back() != i) v.push_back(i);
+            }
+            m_doc[t.documento].push_back(i);
+            m_chave2[t.chave2].push_back(i);
+            m_t.push_back(std::move(t));
+        }
+        db::sql::checkFetch(*q);
+    }
+
+    db::Database& m_banco;
+    const ContextoRetorno& m_c;
+    bool m_lido = false;
+    std::vector<TituloRetorno> m_t;
+    std::unordered_map<QString, std::vector<int>> m_nn, m_doc;
+    std::unordered_map<qint64, std::vector<int>> m_chave2;
+};
 
 QList<TituloRetorno> lerTitulosAbertos(db::Database& banco, const ContextoRetorno& c)
 {
@@ -696,13 +785,21 @@ PlanoRetorno Preparar(db::Database& banco, const ContextoRetorno& c, const QList
         (de240 && !contrato) ? lerDescricoesOcorrencias(banco, c.conta.Operacao) : QHash<QString, QString>();
     const ArquivoRetornoBanco& bancoConta = retornoDaConta(c.conta);
     const bool hsbc = bancoConta.baixasHSBC;
-    const bool podeDiminuir = direitos::Tem(Direito::ExcluirContratos);
+    const bool podeDiminuir = acoes::Tem(AcaoGuardada::DiminuirContrato);
 
     const bool comDigito = NossoNumeroComDigito(c.conta, c.familia, c.janela);
+    TitulosBaixados baixados(banco, c);
 
     for (const OcorrenciaRetorno& o : registros) {
         ++plano.registros;
-        const NossoNumeroLido nn = LerNossoNumeroRegistro(o.nossoNumero, comDigito);
+        NossoNumeroLido nn = LerNossoNumeroRegistro(o.nossoNumero, comDigito);
+        // The bank's prefix completes the number of one form of slip (Caixa's
+        // "14000": a short agreement's seventeen digits); a number of
+        // another form no title carries with it is read as the bank wrote it.
+        if (!o.nossoNumeroSemPrefixo.isEmpty() && !indice.CarregaNumero(nn) && !baixados.CarregaNumero(nn)) {
+            const NossoNumeroLido semPrefixo = LerNossoNumeroRegistro(o.nossoNumeroSemPrefixo, comDigito);
+            if (indice.CarregaNumero(semPrefixo) || baixados.CarregaNumero(semPrefixo)) nn = semPrefixo;
+        }
         QString nnLista = o.nossoNumero;
         if (de240 && !contrato) nnLista = nnLista.leftJustified(18, u' ');
         QString coluna = o.codigo;
@@ -745,7 +842,13 @@ PlanoRetorno Preparar(db::Database& banco, const ContextoRetorno& c, const QList
             }
             listar({});
             if (classe == Classe::Recusa) avisar(QStringLiteral("Título recusado:") + detalheAviso(o));
-            plano.acoes << AcaoRetorno{classe, i, o, {}, {}};
+            AcaoRetorno a{classe, i, o, {}, {}};
+            // The bank confirms the number the title already holds: the
+            // title keeps it as its slip prints it, so the next copy is the
+            // same paper; another number is the bank's and replaces it.
+            const TituloRetorno& t = plano.titulos[i];
+            a.nossoNumero = comecaNoTitulo(nn, t) ? t.nossoNumero : o.nossoNumero;
+            plano.acoes << a;
             break;
         }
         case Classe::Baixa: {
@@ -766,11 +869,13 @@ PlanoRetorno Preparar(db::Database& banco, const ContextoRetorno& c, const QList
             if (a.titulo < 0) {
                 // A title settled earlier in this file or in a run before is
                 // no fault of the file.
-                const auto baixadoAgora = [&](const TituloRetorno& t) {
+                const auto baixadoAgora = [&](int i) {
+                    const TituloRetorno& t = plano.titulos[i];
                     return t.baixadoNaExecucao && tituloJaBaixado(t, o, nn, contrato, !repetido, false);
                 };
-                const bool baixado = std::any_of(plano.titulos.cbegin(), plano.titulos.cend(), baixadoAgora)
-                    || jaBaixado(banco, c, o, nn, !repetido);
+                const std::vector<int> candidatos = indice.Candidatos(o, nn, contrato);
+                const bool baixado = std::any_of(candidatos.cbegin(), candidatos.cend(), baixadoAgora)
+                    || baixados.Contem(o, nn, !repetido);
                 listar(baixado ? NotaJaBaixado : repetido ? NotaNumeroEmVariosTitulos : NotaNaoEncontrado);
                 break;
             }
@@ -895,10 +1000,10 @@ void Aplicar(db::Database& banco, const ContextoRetorno& c, const PlanoRetorno& 
             case Classe::Entrada:
                 if (contrato)
                     EditarTituloContrato(banco, t.chave2, [&](receivables::TabelaContratos& tab) {
-                        tab.FieldByName(QStringLiteral("NossoNumero")).SetAsString(a.o.nossoNumero);
+                        tab.FieldByName(QStringLiteral("NossoNumero")).SetAsString(a.nossoNumero);
                     });
                 else
-                    car::MarcarEntradaNoBanco(banco, t.chave2, QStringLiteral("Ocorr.: ") + a.o.codigo, a.o.nossoNumero);
+                    car::MarcarEntradaNoBanco(banco, t.chave2, QStringLiteral("Ocorr.: ") + a.o.codigo, a.nossoNumero);
                 break;
             case Classe::Recusa:
                 if (contrato) db::sql::exec(banco, QStringLiteral("UPDATE Contratos SET Cobranca = NULL WHERE Chave2 = ?"), {t.chave2});

@@ -47,6 +47,9 @@ inline const QString InicioMensagemNaoAplicados = QStringLiteral("O retorno foi 
 // that cannot be read is left invalid (never a made-up date).
 struct OcorrenciaRetorno {
     QString nossoNumero;      // as read, trailing blanks removed
+    // The field as read when the bank's reading put a prefix before it
+    // (Caixa's "14000"); empty otherwise.
+    QString nossoNumeroSemPrefixo;
     QString documento;        // as read, trailing blanks removed
     QDate vencimento;
     Currency valorNominal;
@@ -140,6 +143,10 @@ struct AcaoRetorno {
     OcorrenciaRetorno o;
     QDate dataBaixa;              // settlement date (receivables `Recebimento`)
     QDate dataCaixa;              // date of row C
+    // An entry: the number the título keeps. The record's, or, when the
+    // título already holds that same number, the título's own text (the
+    // form its slip prints and its bar code carries).
+    QString nossoNumero = {};
 };
 
 struct PlanoRetorno {

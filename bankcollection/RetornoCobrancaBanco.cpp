@@ -137,7 +137,7 @@ RetornoCobrancaBanco::RetornoCobrancaBanco(db::Database& banco, std::function<QS
 void RetornoCobrancaBanco::Executar(receivables::JanelaCobrancaAutomatica& janela)
 {
     using namespace retorno;
-    if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
+    if (!acoes::Verificar(AcaoGuardada::RetornoCobranca)) return;
     QWidget* pai = janela.Pai();
     const std::optional<QString> operacao = escolherConta(pai);
     if (!operacao || operacao->isEmpty()) return;

@@ -109,3 +109,90 @@ QString Dado(DadoUsuario d);
 inline const QString MensagemSemPermissao = QStringLiteral("Desculpe, você não tem permissão");
 
 }
+
+// ---- the actions a right guards
+//
+// What a window does that needs a right beyond the one that opened it (the
+// opening rights are the commands' own, menu::Catalogo): each action names
+// its rights here, once, and the code that writes asks for the action, at the
+// moment it writes, so the check reads the user logged in now (another may
+// have logged in with "Logar com outro usuário" since the window opened).
+enum class AcaoGuardada {
+    // Users and permissions editor.
+    GravarUsuario,
+    ExcluirUsuario,
+    // Registrations window: each register's rows, and what goes with them.
+    GravarCliente,
+    GravarFornecedor,
+    GravarProduto,
+    GravarVendedor,
+    GravarOperacao,
+    GravarContaCorrente,
+    GravarPlanoContas,
+    GravarFaturador,
+    BloquearCliente,
+    AlterarLimiteCliente,
+    FormulaServico,
+    // Price table.
+    AlterarPrecoTabela,
+    // Freight document.
+    AlterarConhecimentoAnterior,
+    CancelarConhecimento,
+    AlterarPrecoConhecimento,
+    AlterarImpresso,
+    // Counter sale.
+    AlterarVendaBalcao,
+    AlterarPrecoBalcao,
+    ExcederLimiteBalcao,
+    CadastrarProdutoBalcao,
+    // Receivables settlement window.
+    BaixarTitulo,
+    VendaCredito,
+    AcrescimoDescontoTitulo,
+    ParcelarTitulo,
+    UnificarTitulos,
+    DesfazerParcelamento,
+    ProrrogarTitulo,
+    DesfazerPendencia,
+    RetornoCobranca,
+    // Contracts window.
+    BaixarContrato,
+    ExcluirContrato,
+    DiminuirContrato,
+    UnificarContratos,
+    // Payable forecasts.
+    ExcluirPrevisao,
+    BaixarPrevisao,
+    // Cash book.
+    LancamentoCaixaAnterior,
+    // Warehouse and production.
+    CancelarEntradaAlmoxarifado,
+    CancelarSaidaAlmoxarifado,
+    ExecutarProducao,
+    ExcederEstoqueProducao,
+};
+
+namespace acoes {
+
+// One row of the table: the window where the clerk reaches the action (the
+// name its command or button registers), what the clerk does, and the rights
+// it needs, every one of them.
+struct Linha {
+    AcaoGuardada acao;
+    QString janela;
+    QString legenda;
+    QList<Direito> direitos;
+};
+// The whole table, one row per action.
+const QList<Linha>& Tabela();
+const Linha& De(AcaoGuardada a);
+
+// The user logged in now holds every right of the action; no message.
+bool Tem(AcaoGuardada a);
+// Shows "Desculpe, você não tem permissão" and returns false unless he does.
+bool Verificar(AcaoGuardada a);
+// For the code that writes inside a rule or a dataset's event: throws the
+// refusal (db::Error) unless he does, so nothing is written.
+void Exigir(AcaoGuardada a);
+
+}

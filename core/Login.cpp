@@ -1,6 +1,8 @@
 #include "core/Login.h"
 
 #include "core/Direitos.h"
+#include "core/InsercaoComChave.h"
+#include "platform/db/Sql.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Transaction.h"
@@ -23,7 +25,7 @@ void DeclararTabelas()
     t.integer(QStringLiteral("VendasEstoque")).defaultValue(0);
     t.integer(QStringLiteral("EstoqueTabela"));
     t.integer(QStringLiteral("Empresa"));
-    t.real(QStringLiteral("DescontoMaximo"));
+    t.real(QStringLiteral("DescontoMaximo")).percentage();
     t.text(QStringLiteral("EMail"), 100);
     // Seller codes are 5 wide wherever they are stored.
     t.text(QStringLiteral("VendedorCRM"), 5);
@@ -132,5 +134,50 @@ QString Campo(db::Database& banco, qint64 chave, const QString& coluna)
     q.Open();
     return q.Eof() ? QString() : q.FieldByName(QStringLiteral("V")).AsString();
 }
+
+namespace {
+
+// The column names of a write, checked against the declaration: they come
+// from the dataset's own fields, never from what is typed.
+QStringList colunasDeclaradas(const QStringList& colunas)
+{
+    const db::TableDef* def = db::Schema::find(QStringLiteral("Splash"));
+    for (const QString& c : colunas)
+        if (!def || !def->column(c)) throw db::Error(QStringLiteral("A coluna \"%1\" não é dos usuários.").arg(c));
+    return colunas;
+}
+
+class DonoUsuarios : public db::RowOwner {
+public:
+    qint64 insert(db::Database& banco, const QStringList& colunas, const QVariantList& valores, bool autoKey) const override
+    {
+        acoes::Exigir(AcaoGuardada::GravarUsuario);
+        const QStringList nomes = colunasDeclaradas(colunas);
+        if (autoKey) return core::InserirComChave(banco, QStringLiteral("Splash"), nomes, valores, QStringLiteral("Chave"));
+        QStringList marcas;
+        for (qsizetype i = 0; i < nomes.size(); ++i) marcas << QStringLiteral("?");
+        db::sql::exec(banco, QStringLiteral("INSERT INTO Splash (%1) VALUES (%2)").arg(nomes.join(u", "), marcas.join(u", ")),
+                      valores);
+        return 0;
+    }
+    void update(db::Database& banco, const QVariantList& chave, const QStringList& colunas,
+                const QVariantList& valores) const override
+    {
+        acoes::Exigir(AcaoGuardada::GravarUsuario);
+        QStringList sets = colunasDeclaradas(colunas);
+        for (QString& c : sets) c += QStringLiteral(" = ?");
+        db::sql::exec(banco, QStringLiteral("UPDATE Splash SET %1 WHERE Chave = ?").arg(sets.join(u", ")),
+                      valores + QVariantList{chave.value(0)});
+    }
+    void remove(db::Database& banco, const QVariantList& chave) const override
+    {
+        acoes::Exigir(AcaoGuardada::ExcluirUsuario);
+        db::sql::exec(banco, QStringLiteral("DELETE FROM Splash WHERE Chave = ?"), {chave.value(0)});
+    }
+};
+
+}
+
+TabelaUsuarios::TabelaUsuarios(db::Database& banco) : db::Table(banco, QStringLiteral("Splash"), std::make_shared<DonoUsuarios>()) {}
 
 }

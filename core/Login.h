@@ -3,10 +3,10 @@
 // upper-case text, so the login still ignores the case of what is typed;
 // a row brought over from an old installation with a plain password is
 // accepted once by comparing upper-case texts and rehashed at that login.
+#include "platform/db/Table.h"
+
 #include <QString>
 #include <optional>
-
-namespace db { class Database; }
 
 namespace login {
 
@@ -41,5 +41,16 @@ void CriarAdministrador(db::Database& banco, const QString& nome, const QString&
 
 // The stored text of one column of a user's row (rights read afresh).
 QString Campo(db::Database& banco, qint64 chave, const QString& coluna);
+
+// The users as the permissions editor edits them: a row is inserted,
+// changed or deleted only while the user logged in now may administer the
+// users (AcaoGuardada::GravarUsuario, ExcluirUsuario); else the write is
+// refused with "Desculpe, você não tem permissão" and nothing is written,
+// whatever window or path posts it. The login's own writes (the first user,
+// an old password rehashed) are made here without a right.
+class TabelaUsuarios : public db::Table {
+public:
+    explicit TabelaUsuarios(db::Database& banco);
+};
 
 }

@@ -1,5 +1,6 @@
 #include "core/MenuPrincipal.h"
 
+#include "platform/ui/JanelaGuardada.h"
 #include "platform/ui/JanelaMDI.h"
 
 #include "core/Comandos.h"
@@ -175,6 +176,9 @@ const BloqueioLogin kBloqueiosLogin[] = {
     {"Limpartabelas1", false, D::Administrar},
 };
 
+// The property of an open window that names the command that opened it.
+constexpr char kComandoDaJanela[] = "comandoDaJanela";
+
 QMenu* submenu(TFMenuPrincipal& w, const QString& caminho)
 {
     QStringList partes = caminho.split(u'/');
@@ -223,6 +227,8 @@ QWidget* abrir(TFMenuPrincipal& w, const Comando& cmd, const Opener& opener)
     }
     QWidget* janela = comandos::CriarJanela(cmd.abre, cmd.opcao);
     if (!janela) return nullptr;
+    // The window remembers the command, and with it the right, that opened it.
+    janela->setProperty(kComandoDaJanela, cmd.nome);
     if (cmd.tipo == Tipo::Dialogo) {
         // A dialog freed when it closes is gone once its run ends; the
         // others are freed here.
@@ -266,6 +272,36 @@ const Comando* Procurar(const QString& nome)
 
 QAction* Acao(TFMenuPrincipal& w, const QString& nome) { return w.findChild<QAction*>(nome); }
 
+std::optional<Direito> DireitoParaAbrir(const Comando& cmd)
+{
+    // Under profile 50 the freight document window opens without the sales right.
+    if (cmd.abre == u"TFVendas2" && perfil::Ativo(50)) return std::nullopt;
+    return cmd.direito;
+}
+
+std::optional<Direito> DireitoDaJanela(const QWidget* janela)
+{
+    if (!janela) return std::nullopt;
+    if (const Comando* c = Procurar(janela->property(kComandoDaJanela).toString())) return DireitoParaAbrir(*c);
+    const QString classe = QString::fromLatin1(janela->metaObject()->className());
+    for (const Comando& c : Catalogo())
+        if (c.abre == classe && c.direito) return DireitoParaAbrir(c);
+    return std::nullopt;
+}
+
+void AplicarDireitosJanelas(TFMenuPrincipal& w)
+{
+    for (QMdiSubWindow* sub : w.mdiArea()->subWindowList()) {
+        const QPointer<QWidget> janela(sub->widget());
+        const std::optional<Direito> d = DireitoDaJanela(janela);
+        if (!janela || !d || direitos::Tem(*d)) continue;
+        if (!ui::EdicaoPendente(janela) && sub->close()) continue;
+        if (!janela) continue;
+        const Direito direito = *d;
+        ui::GuardarJanela(janela, [direito] { return direitos::Tem(direito); }, direitos::MensagemSemPermissao);
+    }
+}
+
 }
 
 namespace menu {
@@ -278,11 +314,7 @@ QWidget* Executar(TFMenuPrincipal& w, const Comando& cmd)
     if (cmd.nome == u"Sair1") { w.Sair1Click(); return nullptr; }
     if (cmd.nome == u"Ajuda2") { w.Ajuda2Click(); return nullptr; }
     if (cmd.nome == u"Logarcomoutrousuario1") { w.LogarComOutroUsuario(); return nullptr; }
-    if (cmd.direito) {
-        // Under profile 50 the freight document window opens without the sales right.
-        const bool dispensado = cmd.abre == u"TFVendas2" && perfil::Ativo(50);
-        if (!dispensado && !direitos::Verificar(*cmd.direito)) return nullptr;
-    }
+    if (const std::optional<Direito> d = DireitoParaAbrir(cmd); d && !direitos::Verificar(*d)) return nullptr;
     // A disabled entry is only a screen guard: the right that disabled it at
     // login is checked again whenever the command runs.
     if (const std::optional<Direito> d = DireitoDeLogin(cmd); d && d != cmd.direito && !direitos::Verificar(*d))

@@ -59,6 +59,21 @@ void AplicarPerfil(TFMenuPrincipal& w);
 // Disables, for the rest of the run, what the logged-in user may not use.
 void AplicarDireitosLogin(TFMenuPrincipal& w);
 
+// The right a command checks before it opens its window: its own, but none
+// for the freight document window under profile 50.
+std::optional<Direito> DireitoParaAbrir(const Comando& c);
+// The right an open window took to be opened: that of the command that
+// opened it, or else of the first command that opens a window of its class;
+// none when no command guards it.
+std::optional<Direito> DireitoDaJanela(const QWidget* janela);
+// After "Logar com outro usuário": each open child window that the user now
+// logged in could not open is closed, when nothing in it is unsaved, as if
+// closed by itself. One holding an unsaved edit, or that does not close,
+// stays as it is, edit and all, and refuses every action (closing it too)
+// while the user logged in lacks that right: what the other user typed is
+// neither lost nor written under this one's name.
+void AplicarDireitosJanelas(TFMenuPrincipal& w);
+
 // The menu action with that object name.
 QAction* Acao(TFMenuPrincipal& w, const QString& nome);
 

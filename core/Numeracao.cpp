@@ -119,7 +119,7 @@ struct Celula {
 
 // Reads the counter with the locking read, checks it and writes last + passo.
 // Returns the new value as it was written (text) and as a number.
-qlonglong avancar(db::Database& banco, const Celula& c, int passo, QString* texto)
+qlonglong avancar(db::Database& banco, const Celula& c, int passo, QString* texto, const NumeroOcupado& ocupado = {})
 {
     const db::TableDef* tabela = db::Schema::find(c.tabela);
     const db::ColumnDef* def = tabela ? tabela->column(c.coluna) : nullptr;
@@ -141,6 +141,10 @@ qlonglong avancar(db::Database& banco, const Celula& c, int passo, QString* text
             ultimo = guardado.toLongLong();
         }
         proximo = ultimo + passo;
+        // A number its series already holds is passed over; the counter is
+        // left at the number given, so the next one starts after it.
+        if (ocupado)
+            while (proximo <= kMaiorInteiro && ocupado(proximo)) ++proximo;
         auto limite = [&](const QString& numero, const QString& espaco) {
             return db::Error(QStringLiteral("O contador %1 da tabela %2 chegou ao limite: o número %3 não cabe %4.")
                                  .arg(c.coluna, c.tabela, numero, espaco));
@@ -188,7 +192,7 @@ QString ProximoNumero(db::Database& banco, const QString& tabela, const QString&
 }
 
 NumeroContador ProximoContadorEmpresa(db::Database& banco, ContadorEmpresa contador, TabelaEmpresa tabela, int passo,
-                                      int largura)
+                                      int largura, const NumeroOcupado& ocupado)
 {
     struct Def { ContadorEmpresa c; const char* coluna; int largura; bool ecf; };
     // Seals are written as nine zero-padded digits; the others as numbers.
@@ -228,7 +232,7 @@ NumeroContador ProximoContadorEmpresa(db::Database& banco, ContadorEmpresa conta
             celula.condicao = QStringLiteral("Empresa = ?");
             celula.valores = {(*empresa)->value(0)};
         }
-        r.numero = avancar(banco, celula, passo, &r.texto);
+        r.numero = avancar(banco, celula, passo, &r.texto, ocupado);
     });
     return r;
 }
@@ -283,6 +287,14 @@ qlonglong ProximoSequencialCNAB(db::Database& banco, const QString& operacao)
         throw e;
     });
     return proximo;
+}
+
+QVariantList FormasDoNumero(qlonglong numero, int largura)
+{
+    QVariantList r;
+    const QString digitos = QString::number(numero);
+    for (int n = int(digitos.size()); n <= largura; ++n) r << digitos.rightJustified(n, QLatin1Char('0'));
+    return r;
 }
 
 void RegistrarLogSeguranca(db::Database& banco, const QString& origem, const QString& documento,

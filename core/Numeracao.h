@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 
 namespace core {
@@ -76,16 +77,29 @@ struct NumeroContador {
     QString texto;   // as written: the seals nine zero-padded digits, the others plain digits
 };
 
+// Whether a number of a counter's series is already held by a stored row
+// (a number typed by hand where the counter's numbers go). Run inside the
+// counter's transaction, with the counter row locked.
+using NumeroOcupado = std::function<bool(qlonglong numero)>;
+
 // Advances a company counter by `passo` and returns the value it then holds,
 // with the same locking read and the same transaction rules as
 // ProximoNumero. Throws db::Error with a message for the user (and writes
 // nothing) when there is no company row, the counter holds text that is not
 // a number, or the new number would not fit its column. `largura`: the
 // zero-padded width written (-1: the counter's own, nine for the seals;
-// some printouts write their seal with five).
+// some printouts write their seal with five). `ocupado`: a series whose
+// numbers can also be typed by hand; a number it holds is passed over (the
+// counter is left at the number returned).
 NumeroContador ProximoContadorEmpresa(db::Database& banco, ContadorEmpresa contador,
                                       TabelaEmpresa tabela = TabelaEmpresa::Cad_Empresa, int passo = 1,
-                                      int largura = -1);
+                                      int largura = -1, const NumeroOcupado& ocupado = {});
+
+// The texts of at most `largura` characters that write `numero` in digits
+// alone: its digits zero-padded to every width from their own to
+// `largura` (124, 0124, ... 0000000124). A stored number is looked for
+// among them (bound values, "Documento IN (...)").
+QVariantList FormasDoNumero(qlonglong numero, int largura);
 
 // The next cheque number of a bank account (`Operacoes.Cheque`), as above.
 qlonglong ProximoChequeConta(db::Database& banco, const QString& operacao);

@@ -460,18 +460,37 @@ QString RecusaChaveNFeDigitada(const QString& texto)
     if (modelo != u"55")
         return QStringLiteral("A chave %1 é de um documento modelo %2; o conhecimento transporta NF-e, modelo 55.")
             .arg(digitado, modelo);
+    if (const QString defeito = DefeitoEstadoOuMesDaChave(digitos); !defeito.isEmpty())
+        return QStringLiteral("A chave da NF-e %1 não é de uma nota emitida: %2; confira a chave digitada.")
+            .arg(digitado, defeito);
+    return {};
+}
+
+namespace {
+const std::pair<const char16_t*, const char16_t*> kCodigosUF[] = {
+    {u"RO", u"11"}, {u"AC", u"12"}, {u"AM", u"13"}, {u"RR", u"14"}, {u"PA", u"15"}, {u"AP", u"16"},
+    {u"TO", u"17"}, {u"MA", u"21"}, {u"PI", u"22"}, {u"CE", u"23"}, {u"RN", u"24"}, {u"PB", u"25"},
+    {u"PE", u"26"}, {u"AL", u"27"}, {u"SE", u"28"}, {u"BA", u"29"}, {u"MG", u"31"}, {u"ES", u"32"},
+    {u"RJ", u"33"}, {u"SP", u"35"}, {u"PR", u"41"}, {u"SC", u"42"}, {u"RS", u"43"}, {u"MS", u"50"},
+    {u"MT", u"51"}, {u"GO", u"52"}, {u"DF", u"53"}};
+}
+
+QString DefeitoEstadoOuMesDaChave(const QString& digitos)
+{
+    // Digits 1-2 are the issuing state's code, 3-6 the year and month of issue.
+    const QString uf = digitos.left(2);
+    bool existe = false;
+    for (const auto& par : kCodigosUF) existe = existe || uf == QStringView(par.second);
+    if (!existe) return QStringLiteral("o código de estado %1 não é de nenhum estado").arg(uf);
+    const QString mes = digitos.mid(4, 2);
+    const int m = mes.toInt();
+    if (m < 1 || m > 12) return QStringLiteral("o mês %1 da emissão não existe").arg(mes);
     return {};
 }
 
 QString CodigoUF(const QString& uf)
 {
-    static const std::pair<const char16_t*, const char16_t*> codigos[] = {
-        {u"RO", u"11"}, {u"AC", u"12"}, {u"AM", u"13"}, {u"RR", u"14"}, {u"PA", u"15"}, {u"AP", u"16"},
-        {u"TO", u"17"}, {u"MA", u"21"}, {u"PI", u"22"}, {u"CE", u"23"}, {u"RN", u"24"}, {u"PB", u"25"},
-        {u"PE", u"26"}, {u"AL", u"27"}, {u"SE", u"28"}, {u"BA", u"29"}, {u"MG", u"31"}, {u"ES", u"32"},
-        {u"RJ", u"33"}, {u"SP", u"35"}, {u"PR", u"41"}, {u"SC", u"42"}, {u"RS", u"43"}, {u"MS", u"50"},
-        {u"MT", u"51"}, {u"GO", u"52"}, {u"DF", u"53"}};
-    for (const auto& [sigla, codigo] : codigos)
+    for (const auto& [sigla, codigo] : kCodigosUF)
         if (uf == QStringView(sigla)) return QString::fromUtf16(codigo);
     return {};
 }

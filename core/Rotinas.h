@@ -138,10 +138,16 @@ QString Modulo11(const QString& digitos);
 // Modulo11 of the other 43.
 bool ChaveAcessoConfere(const QString& chave);
 // What the clerk reads when a typed text is no NF-e access key: empty, not
-// 44 digits, a check digit that does not match, or the key of another
-// model than the NF-e's 55 (an NFC-e, 65, is no document a freight carries);
-// empty when it is one.
+// 44 digits, a check digit that does not match, the key of another model
+// than the NF-e's 55 (an NFC-e, 65, is no document a freight carries), or
+// one no authority issues (DefeitoEstadoOuMesDaChave); empty when it is one.
 QString RecusaChaveNFeDigitada(const QString& texto);
+// What 44 digits whose check digit matches still cannot be in a key an
+// authority issued: a state code that is no state's (digits 1-2), a month
+// of issue outside 01 to 12 (digits 5-6). Empty when neither; else the
+// fault in words ("o código de estado 99 não é de nenhum estado", "o mês
+// 13 da emissão não existe"), for a message that names the key.
+QString DefeitoEstadoOuMesDaChave(const QString& digitos);
 
 // IBGE code of a state abbreviation in capitals ("MT" -> "51"); else empty.
 QString CodigoUF(const QString& uf);

@@ -4,6 +4,7 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
+#include <QSet>
 #include <algorithm>
 
 namespace car {
@@ -135,7 +136,9 @@ Alcance Alcance::DoGrupo(qint64 grupo, const QString& origem)
 Alcance Alcance::RecebidosAte(db::Database& banco, const QDate& limite)
 {
     // Before the day after: the same comparison on every back-end.
-    return {QStringLiteral("Recebimento < ?"), {dia(banco, limite.addDays(1))}};
+    Alcance a{QStringLiteral("Recebimento < ?"), {dia(banco, limite.addDays(1))}};
+    a.m_fechadosSaem = true;
+    return a;
 }
 
 Alcance Alcance::DoVendedorNoPeriodo(const QString& vendedor, const QVariantList& periodo)
@@ -182,8 +185,13 @@ void AlterarTitulo(db::Database& banco, qint64 chave2, const QStringList& coluna
 
 int Cancelar(db::Database& banco, const Alcance& alcance, const QString& responsavel)
 {
-    return executar(banco, QStringLiteral("UPDATE CAReceber SET Cancelado = 'T', Responsavel = ? WHERE ") + alcance.condicao(),
-                    QVariantList{responsavel} + alcance.valores());
+    int n = 0;
+    db::inTransaction(banco, [&] {
+        if (const auto b = PrimeiroFechado(banco, alcance)) throw db::Error(MensagemFechado(*b, QStringLiteral("cancelar")));
+        n = executar(banco, QStringLiteral("UPDATE CAReceber SET Cancelado = 'T', Responsavel = ? WHERE ") + alcance.condicao(),
+                     QVariantList{responsavel} + alcance.valores());
+    });
+    return n;
 }
 
 int Reativar(db::Database& banco, const Alcance& alcance, const QString& responsavel)
@@ -258,52 +266,149 @@ void GravarNossoNumero(db::Database& banco, qint64 chave2, const QString& nossoN
              {nossoNumero.isNull() ? QString(QLatin1String("")) : nossoNumero, chave2});
 }
 
-// ---- deletion
+// ---- the state that closes a title
 
-std::optional<ParcelaBloqueada> PrimeiraParcelaBloqueada(db::Database& banco, const QString& chave)
+namespace {
+bool preenchido(const QVariant& v) { return !db::sql::storesNull(v) && !v.toString().trimmed().isEmpty(); }
+}
+
+bool ChequeEmMaos(const QVariant& nossoNumero, const QVariant& cobranca, const QVariant& cheque)
+{
+    return !preenchido(nossoNumero) && preenchido(cobranca) && preenchido(cheque);
+}
+
+std::optional<ParcelaBloqueada::Motivo> EstadoDoTitulo(const QVariant& recebimento, const QVariant& vendaCredito,
+                                                       const QVariant& nossoNumero, const QVariant& cobranca,
+                                                       const QVariant& cheque)
+{
+    using M = ParcelaBloqueada::Motivo;
+    if (preenchido(recebimento)) return M::Recebimento;
+    if (preenchido(vendaCredito)) return M::VendaCredito;
+    if (preenchido(nossoNumero)) return M::Cobranca;
+    if (preenchido(cobranca) && !preenchido(cheque)) return M::Cobranca;
+    return std::nullopt;
+}
+
+namespace {
+
+// One title `estados` read: its state (none: open) and whether it carries
+// a cheque in hand.
+struct EstadoLido {
+    ParcelaBloqueada titulo;
+    bool fechado = false;
+    bool cheque = false;
+};
+
+// The titles a condition reaches, in key order, each with its state; read
+// in the open transaction and, on Firebird, held to its end (WITH LOCK): a
+// settlement, sale or remittance of another workstation waits for it.
+QList<EstadoLido> estados(db::Database& banco, const QString& condicao, const QVariantList& valores)
 {
     const db::Backend b = banco.backend();
-    struct Linha { qlonglong id; QString documento; QVariant recebimento, venda, nosso, cobranca; };
-    QList<Linha> linhas;
-    {
-        db::sql::Statement st = db::sql::exec(
-            banco,
-            QStringLiteral("SELECT Chave2, Documento, Recebimento, DataVendaCredito, NossoNumero, Cobranca "
-                           "FROM CAReceber WHERE Chave = ? AND Criador = 'V' ORDER BY Chave2"),
-            {chave});
-        while (st->next())
-            linhas.append({st->value(0).toLongLong(), st->value(1).toString(),
-                           db::sql::fromDb(b, db::FieldType::Date, st->value(2)),
-                           db::sql::fromDb(b, db::FieldType::Date, st->value(3)), st->value(4),
-                           db::sql::fromDb(b, db::FieldType::Date, st->value(5))});
-        db::sql::checkFetch(*st);
+    QString texto = QStringLiteral("SELECT Chave2, Documento, Recebimento, DataVendaCredito, NossoNumero, Cobranca, Cheque "
+                                   "FROM CAReceber WHERE ") + condicao + QStringLiteral(" ORDER BY Chave2");
+    if (b == db::Backend::Firebird && db::Transaction::active(banco)) texto += QStringLiteral(" WITH LOCK");
+    QList<EstadoLido> r;
+    db::sql::Statement st = db::sql::exec(banco, texto, valores);
+    while (st->next()) {
+        const QVariant recebimento = db::sql::fromDb(b, db::FieldType::Date, st->value(2));
+        const QVariant venda = db::sql::fromDb(b, db::FieldType::Date, st->value(3));
+        const QVariant cobranca = db::sql::fromDb(b, db::FieldType::Date, st->value(5));
+        const auto m = EstadoDoTitulo(recebimento, venda, st->value(4), cobranca, st->value(6));
+        EstadoLido e;
+        e.titulo = ParcelaBloqueada{m.value_or(ParcelaBloqueada::Motivo::Cobranca), st->value(1).toString(), {},
+                                    st->value(0).toLongLong()};
+        e.fechado = m.has_value();
+        e.cheque = ChequeEmMaos(st->value(4), cobranca, st->value(6));
+        if (m == ParcelaBloqueada::Motivo::Recebimento) e.titulo.data = recebimento.toDate();
+        else if (m == ParcelaBloqueada::Motivo::VendaCredito) e.titulo.data = venda.toDate();
+        else e.titulo.data = cobranca.toDate();
+        r.append(e);
     }
-    for (const Linha& l : linhas) {
-        db::sql::Statement st = db::sql::exec(
-            banco, QStringLiteral("SELECT COUNT(*) FROM Caixa WHERE Chave3 = ? AND (Origem = 'CAR' OR Chave2 = ?)"),
-            {double(l.id), chave});
-        if (st->next() && st->value(0).toLongLong() > 0)
-            return ParcelaBloqueada{ParcelaBloqueada::Motivo::Caixa, l.documento, {}};
-        if (l.recebimento.isValid())
-            return ParcelaBloqueada{ParcelaBloqueada::Motivo::Recebimento, l.documento, l.recebimento.toDate()};
-        if (l.venda.isValid())
-            return ParcelaBloqueada{ParcelaBloqueada::Motivo::VendaCredito, l.documento, l.venda.toDate()};
-        if (!l.nosso.toString().trimmed().isEmpty() || l.cobranca.isValid())
-            return ParcelaBloqueada{ParcelaBloqueada::Motivo::Cobranca, l.documento, l.cobranca.toDate()};
-    }
+    db::sql::checkFetch(*st);
+    return r;
+}
+
+}
+
+std::optional<ParcelaBloqueada> PrimeiroFechado(db::Database& banco, const Alcance& alcance)
+{
+    if (!db::Transaction::active(banco))
+        throw db::Error(QStringLiteral("O estado dos títulos se confere dentro da transação que os grava."));
+    for (const EstadoLido& e : estados(banco, alcance.condicao(), alcance.valores()))
+        if (e.fechado) return e.titulo;
     return std::nullopt;
+}
+
+QString MensagemFechado(const ParcelaBloqueada& b, const QString& acao)
+{
+    const QString data = b.data.toString(QStringLiteral("dd/MM/yyyy"));
+    switch (b.motivo) {
+    case ParcelaBloqueada::Motivo::Recebimento:
+        return QStringLiteral("Impossível %1, o título %2 foi baixado em %3.").arg(acao, b.documento, data);
+    case ParcelaBloqueada::Motivo::VendaCredito:
+        return QStringLiteral("Impossível %1, o título %2 foi vendido em %3.").arg(acao, b.documento, data);
+    case ParcelaBloqueada::Motivo::Caixa:
+        return QStringLiteral("Impossível %1, o título %2 foi baixado no caixa.").arg(acao, b.documento);
+    case ParcelaBloqueada::Motivo::Cobranca:
+        break;
+    }
+    return QStringLiteral("Impossível %1, o título %2 foi enviado ao banco.").arg(acao, b.documento);
+}
+
+// ---- deletion
+
+std::optional<ParcelaBloqueada> PrimeiraParcelaBloqueada(db::Database& banco, const QString& chave, const QString& criador)
+{
+    std::optional<ParcelaBloqueada> r;
+    db::inTransaction(banco, [&] {
+        r.reset();
+        const QList<EstadoLido> titulos = estados(banco, QStringLiteral("Chave = ? AND Criador = ?"), {chave, criador});
+        // The titles with a cash-book row, in one statement whatever their
+        // count: a document is posted again at every change of its NF-e rows.
+        QSet<qint64> noCaixa;
+        if (!titulos.isEmpty()) {
+            db::sql::Statement st = db::sql::exec(
+                banco,
+                QStringLiteral("SELECT DISTINCT Chave3 FROM Caixa WHERE Chave3 IN "
+                               "(SELECT Chave2 FROM CAReceber WHERE Chave = ? AND Criador = ?) "
+                               "AND (Origem = 'CAR' OR Chave2 = ?)"),
+                {chave, criador, chave});
+            while (st->next()) noCaixa.insert(st->value(0).toLongLong());
+            db::sql::checkFetch(*st);
+        }
+        for (const EstadoLido& e : titulos) {
+            if (noCaixa.contains(e.titulo.chave2)) {
+                r = ParcelaBloqueada{ParcelaBloqueada::Motivo::Caixa, e.titulo.documento, {}, e.titulo.chave2};
+                return;
+            }
+            // The cheque data typed on an instalment would be lost with it:
+            // the document keeps it, as one handed to the bank.
+            if (e.fechado || e.cheque) {
+                r = e.titulo;
+                return;
+            }
+        }
+    });
+    return r;
 }
 
 int Excluir(db::Database& banco, const Alcance& alcance)
 {
-    return executar(banco, QStringLiteral("DELETE FROM CAReceber WHERE ") + alcance.condicao(), alcance.valores());
+    int n = 0;
+    db::inTransaction(banco, [&] {
+        if (!alcance.fechadosSaem())
+            if (const auto b = PrimeiroFechado(banco, alcance)) throw db::Error(MensagemFechado(*b, QStringLiteral("excluir")));
+        n = executar(banco, QStringLiteral("DELETE FROM CAReceber WHERE ") + alcance.condicao(), alcance.valores());
+    });
+    return n;
 }
 
 std::optional<ParcelaBloqueada> ExcluirParcelasLivres(db::Database& banco, const QString& chave, const QString& criador)
 {
     std::optional<ParcelaBloqueada> bloqueada;
     db::inTransaction(banco, [&] {
-        bloqueada = PrimeiraParcelaBloqueada(banco, chave);
+        bloqueada = PrimeiraParcelaBloqueada(banco, chave, criador);
         if (!bloqueada) Excluir(banco, Alcance::DoCriador(chave, criador));
     });
     return bloqueada;

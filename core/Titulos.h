@@ -76,11 +76,15 @@ public:
 
     const QString& condicao() const { return m_condicao; }
     const QVariantList& valores() const { return m_valores; }
+    // The reach takes closed titles on purpose (the archive removes the
+    // settled ones): Excluir does not refuse them.
+    bool fechadosSaem() const { return m_fechadosSaem; }
 
 private:
     Alcance(QString condicao, QVariantList valores) : m_condicao(std::move(condicao)), m_valores(std::move(valores)) {}
     QString m_condicao;
     QVariantList m_valores;
+    bool m_fechadosSaem = false;
 };
 
 // ---- a new title
@@ -101,7 +105,8 @@ void AlterarTitulo(db::Database& banco, qint64 chave2, const QStringList& coluna
 // ---- change of state
 
 // Cancels the titles `alcance` reaches, stamping `responsavel`; returns how
-// many. A document's instalments are cancelled only after
+// many. Refused (db::Error, MensagemFechado, nothing written) when one of
+// them is closed; a document's instalments are cancelled only after
 // PrimeiraParcelaBloqueada found none blocked (the caller names the reason
 // to the clerk).
 int Cancelar(db::Database& banco, const Alcance& alcance, const QString& responsavel);
@@ -131,20 +136,50 @@ void MarcarEntradaNoBanco(db::Database& banco, qint64 chave2, const QString& doc
 // never as NULL (a NULL reads as "not yet numbered").
 void GravarNossoNumero(db::Database& banco, qint64 chave2, const QString& nossoNumero);
 
-// ---- deletion
+// ---- the state that closes a title
 
-// Why an instalment of a document may not be deleted or cancelled.
+// Why a title may not be deleted, cancelled or built again.
 struct ParcelaBloqueada {
+    // Caixa: settled in the cash book. Cobranca: at the bank.
     enum class Motivo { Caixa, Recebimento, VendaCredito, Cobranca } motivo;
     QString documento;          // the title's number
     QDate data;                 // settlement, sale or bank date
+    qint64 chave2 = 0;
 };
-// The first instalment (creator "V") of document `chave` that is settled in
-// the cash book, settled, sold, or handed to the bank (nosso número or
-// collection date); nothing when all are free.
-std::optional<ParcelaBloqueada> PrimeiraParcelaBloqueada(db::Database& banco, const QString& chave);
 
-// Deletes the titles `alcance` reaches; returns how many.
+// The rule of a title's row: closed once settled (`Recebimento`), sold
+// (`DataVendaCredito`) or at the bank (a nosso número, or a collection
+// date on a title without cheque data: a remittance sent). A collection
+// date beside cheque data and no bank number is the stamp of a cheque in
+// hand (ChequeEmMaos), not the bank's. Values in their C++ form; nothing
+// for an open title. No delete, cancel or rebuild reaches a closed title.
+std::optional<ParcelaBloqueada::Motivo> EstadoDoTitulo(const QVariant& recebimento, const QVariant& vendaCredito,
+                                                       const QVariant& nossoNumero, const QVariant& cobranca,
+                                                       const QVariant& cheque);
+bool ChequeEmMaos(const QVariant& nossoNumero, const QVariant& cobranca, const QVariant& cheque);
+
+// The first title `alcance` reaches (in key order) that is closed
+// (EstadoDoTitulo), read in the open transaction and held to its end, so no
+// settlement, sale or remittance of another workstation slips in before
+// the caller's write; nothing when every one is open.
+std::optional<ParcelaBloqueada> PrimeiroFechado(db::Database& banco, const Alcance& alcance);
+// What the clerk reads when `acao` ("cancelar", "excluir", "desfazer o
+// parcelamento" ...) meets the closed title `b`: "Impossível cancelar, o
+// título 123 foi enviado ao banco."
+QString MensagemFechado(const ParcelaBloqueada& b, const QString& acao);
+
+// ---- deletion
+
+// The first instalment (creator `criador`, "V" for a freight document) of
+// document `chave` that is settled in the cash book, settled, sold, at the
+// bank or stamped with cheque data (whose typed data a rebuild would lose);
+// nothing when all are free.
+std::optional<ParcelaBloqueada> PrimeiraParcelaBloqueada(db::Database& banco, const QString& chave,
+                                                         const QString& criador = QStringLiteral("V"));
+
+// Deletes the titles `alcance` reaches; returns how many. Refused (db::Error,
+// MensagemFechado, nothing deleted) when one of them is closed, except for
+// a reach whose titles are settled by definition (the archive's).
 int Excluir(db::Database& banco, const Alcance& alcance);
 // Deletes the titles of document `chave` made by `criador`, only when none
 // of its instalments is blocked: then nothing is deleted and the blocked
@@ -169,7 +204,8 @@ public:
 // since each of them also writes what goes with it. Refused with db::Error,
 // nothing written; also when the title no longer exists.
 void AlterarNaJanela(db::Database& banco, qint64 chave2, const QStringList& colunas, const QVariantList& valores);
-// Deletes title `chave2` a window deleted; db::Error when it no longer exists.
+// Deletes title `chave2` a window deleted; db::Error when it no longer
+// exists or is closed (Excluir).
 void ExcluirNaJanela(db::Database& banco, qint64 chave2);
 
 }

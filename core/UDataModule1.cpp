@@ -11,6 +11,7 @@
 #include "core/USenha.h"
 #include "platform/base/Caracteres.h"
 #include "platform/db/Parent.h"
+#include "platform/db/Referencias.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Mensagens.h"
@@ -137,7 +138,12 @@ void TabelaDM::sourceOpened()
     db::Table::sourceOpened();
 }
 
-void TabelaDM::IniciarExclusao() { m_exclusao = std::make_unique<db::Transaction>(database()); }
+void TabelaDM::IniciarExclusao()
+{
+    // The tables whose rows may name this one are held against writers
+    // until the delete ends (db::ReservaDeUso).
+    m_exclusao = std::make_unique<db::Transaction>(database(), db::ReservaDeUso(database(), TableName()));
+}
 
 void TabelaDM::DesfazerExclusao() { m_exclusao.reset(); }
 
@@ -503,46 +509,69 @@ void TDataModule1::montar()
 
 void TDataModule1::regrasDireitos()
 {
+    using A = AcaoGuardada;
     m_direitos = {
-        {&TClientes, {Direito::CadClientes}},
-        {&TPrevisaoVendas, {Direito::CadClientes}},
-        {&TContatosClientes, {Direito::CadClientes}},
-        {&TProdutoCliente, {Direito::CadClientes, Direito::CadProdutos}},
-        {&TFornecedores, {Direito::CadFornecedores}},
-        {&TTransportadores, {Direito::CadFornecedores}},
-        {&TProdutoFornecedor, {Direito::CadFornecedores}},
-        {&TContatosFornecedores, {Direito::CadFornecedores}},
-        {&TProdutos, {Direito::CadProdutos}},
-        {&TServicos, {Direito::CadProdutos}},
-        {&TGrupos, {Direito::CadProdutos}},
-        {&TVendedores, {Direito::CadVendedores}},
-        {&TComissaoVendedores, {Direito::CadVendedores}},
-        {&TMetasVendedores, {Direito::CadVendedores}},
-        {&TOperacoes, {Direito::CadOperacoes}},
-        {&TCCorrente, {Direito::CadContasCorrentes}},
-        {&TDespesas, {Direito::CadDespesas}},
-        {&TFaturadores, {Direito::Recebimentos}},
+        {&TClientes, {A::GravarCliente}},
+        {&TPrevisaoVendas, {A::GravarCliente}},
+        {&TContatosClientes, {A::GravarCliente}},
+        {&TProdutoCliente, {A::GravarCliente, A::GravarProduto}},
+        {&TFornecedores, {A::GravarFornecedor}},
+        {&TTransportadores, {A::GravarFornecedor}},
+        {&TProdutoFornecedor, {A::GravarFornecedor}},
+        {&TContatosFornecedores, {A::GravarFornecedor}},
+        {&TProdutos, {A::GravarProduto}},
+        {&TServicos, {A::GravarProduto}},
+        {&TGrupos, {A::GravarProduto}},
+        {&TVendedores, {A::GravarVendedor}},
+        {&TComissaoVendedores, {A::GravarVendedor}},
+        {&TMetasVendedores, {A::GravarVendedor}},
+        {&TOperacoes, {A::GravarOperacao}},
+        {&TCCorrente, {A::GravarContaCorrente}},
+        {&TDespesas, {A::GravarPlanoContas}},
+        {&TFaturadores, {A::GravarFaturador}},
     };
     for (auto it = m_direitos.cbegin(); it != m_direitos.cend(); ++it) {
         auto* ds = const_cast<db::Dataset*>(it.key());
-        const QList<Direito> exigidos = it.value();
-        // Checked again at every post: a data source that edits by itself
-        // must not let a user without the right change rows by typing. Bulk
-        // code (AlteracaoInterna) runs under its own window's right.
-        encadear(ds->BeforePost, [this, exigidos](db::Dataset&) {
+        const QList<AcaoGuardada> exigidas = it.value();
+        // Checked again at every post and delete, for the user logged in
+        // then: a data source that edits by itself must not let a user
+        // without the right change rows by typing, nor a window opened by
+        // another user let him post or delete. Bulk code (AlteracaoInterna)
+        // runs under its own window's right.
+        const auto verificar = [this, exigidas](db::Dataset&) {
             if (AlteracaoInterna) return;
-            for (Direito d : exigidos)
-                if (!direitos::Verificar(d)) throw db::Abort{};
-        });
+            for (AcaoGuardada a : exigidas)
+                if (!acoes::Verificar(a)) throw db::Abort{};
+        };
+        encadear(ds->BeforePost, verificar);
+        encadear(ds->BeforeDelete, verificar);
     }
+    // Under profiles 6 and 9 a client's credit limit is the administrator's:
+    // the window shows it read-only to the others, and its change is refused
+    // as it is written, to whoever is logged in then.
+    encadear(TClientes.AfterEdit, [this](db::Dataset& d) { m_limiteLido = d.FieldByName(QStringLiteral("Limite")).Value(); });
+    encadear(TClientes.AfterInsert, [this](db::Dataset&) { m_limiteLido = QVariant(); });
+    encadear(TClientes.BeforePost, [this](db::Dataset& d) {
+        if (AlteracaoInterna || !(perfil::Ativo(6) || perfil::Ativo(9))) return;
+        const db::Field& limite = d.FieldByName(QStringLiteral("Limite"));
+        const bool mudou = limite.IsNull() ? !m_limiteLido.isNull() : (m_limiteLido.isNull() || limite.Value() != m_limiteLido);
+        if (mudou && !acoes::Verificar(AcaoGuardada::AlterarLimiteCliente)) throw db::Abort{};
+    });
 }
 
-QList<Direito> TDataModule1::DireitosDe(const db::Dataset& ds) const { return m_direitos.value(&ds); }
+QList<Direito> TDataModule1::DireitosDe(const db::Dataset& ds) const
+{
+    QList<Direito> r;
+    for (AcaoGuardada a : m_direitos.value(&ds))
+        for (Direito d : acoes::De(a).direitos)
+            if (!r.contains(d)) r << d;
+    return r;
+}
 
 bool TDataModule1::PodeAlterar(const db::Dataset& ds) const
 {
-    for (Direito d : DireitosDe(ds))
-        if (!direitos::Tem(d)) return false;
+    for (AcaoGuardada a : m_direitos.value(&ds))
+        if (!acoes::Tem(a)) return false;
     return true;
 }
 

@@ -174,7 +174,9 @@ private:
     QString maiorCodigo(const QString& tabela, const QString& campo, const QList<core::Condicao>& condicoes = {});
     void confirmarExclusao(TabelaDM& t, const std::function<QString()>& verificar = {});
 
-    QHash<const db::Dataset*, QList<Direito>> m_direitos;
+    QHash<const db::Dataset*, QList<AcaoGuardada>> m_direitos;
+    // A client's credit limit as its edit read it (null for a new client).
+    QVariant m_limiteLido;
     QHash<QString, db::Dataset*> m_porNome;
 };
 

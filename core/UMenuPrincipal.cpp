@@ -244,7 +244,9 @@ bool TFMenuPrincipal::LogarComOutroUsuario()
 {
     // The open windows stay as they are, what is typed in them too: the next
     // user goes on with them, and what they record from now on carries the
-    // new name.
+    // new name. Those the new user could not open go, or refuse his actions
+    // when they hold an edit (menu::AplicarDireitosJanelas); every action
+    // checks its own right as it writes.
     while (loginAtual() && !loginAtual()(*this)) {
         // Giving up the login ends the program, closing each window as if
         // closed by itself. One that keeps an edit refuses, and the program
@@ -254,6 +256,7 @@ bool TFMenuPrincipal::LogarComOutroUsuario()
         m_sairSemPerguntar = false;
         if (fechou) return false;
     }
+    menu::AplicarDireitosJanelas(*this);
     m_timer->start();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/BancoDados.h"
 #include "core/Comandos.h"
+#include "core/Direitos.h"
 #include "core/JanelasAbertas.h"
 #include "core/Login.h"
 #include "core/UConf_Senha.h"
@@ -124,15 +125,22 @@ QString CodigoProducao(int indice)
 }
 
 TFPermissoes::TFPermissoes(db::Database& banco, QWidget* parent)
-    : QWidget(parent), m_usuarios(banco, QStringLiteral("Splash")), m_vendedores(banco, QStringLiteral("Cad_Vendedor")),
+    : QWidget(parent), m_usuarios(banco), m_vendedores(banco, QStringLiteral("Cad_Vendedor")),
       m_supergrupos(banco, QStringLiteral("Cad_SuperGruposProdutos"))
 {
     setObjectName(QStringLiteral("FPermissoes"));
     setWindowTitle(QStringLiteral("Permissões do sistema"));
     m_usuarios.SetIndexFieldNames(QStringLiteral("Nome"));
+    // No edit starts for a user who may not write it (the write itself is
+    // refused by the users' owner, login::TabelaUsuarios).
+    m_usuarios.BeforeInsert = [](db::Dataset&) {
+        if (!acoes::Verificar(AcaoGuardada::GravarUsuario)) throw db::Abort{};
+    };
+    m_usuarios.BeforeEdit = m_usuarios.BeforeInsert;
     m_usuarios.BeforePost = [this](db::Dataset&) { antesDeGravar(); };
     m_usuarios.BeforeDelete = [](db::Dataset&) {
-        if (!ui::Confirmar(QStringLiteral("Deseja excluir?"))) throw db::Abort{};
+        if (!acoes::Verificar(AcaoGuardada::ExcluirUsuario) || !ui::Confirmar(QStringLiteral("Deseja excluir?")))
+            throw db::Abort{};
     };
     m_usuarios.AfterScroll = [this](db::Dataset&) { linhaMudou(); };
     m_vendedores.SetIndexFieldNames(QStringLiteral("Nome"));
@@ -320,6 +328,11 @@ void TFPermissoes::linhaMudou()
 void TFPermissoes::gravarCombo(const QString& campo, const QVariant& valor)
 {
     if (!m_usuarios.Active() || (m_usuarios.IsEmpty() && !m_fonte->Editando())) return;
+    // Not even into a row another user left being typed.
+    if (!acoes::Verificar(AcaoGuardada::GravarUsuario)) {
+        linhaMudou();
+        return;
+    }
     const bool esperaNome = ui::ExecutarAcao([&] {
         if (!m_fonte->Editando()) m_usuarios.Edit();
         m_usuarios.FieldByName(campo).SetValue(valor);
@@ -376,6 +389,8 @@ void TFPermissoes::SairSenha()
 
 void TFPermissoes::antesDeGravar()
 {
+    // Asked first: a refused user is not asked for the password again.
+    if (!acoes::Verificar(AcaoGuardada::GravarUsuario)) throw db::Abort{};
     if (m_usuarios.FieldByName(QStringLiteral("Nome")).AsString().trimmed().isEmpty()) {
         ui::ShowMessage(QStringLiteral("Informe o login do usuário."));
         throw db::Abort{};

@@ -3,7 +3,9 @@
 // password, e-mail, seller, supergroup, discount limit, models) and their
 // rights. It edits the users table through a dataset of its own; the rights
 // checks read the table afresh, so a saved change applies at the next check.
-#include "platform/db/Table.h"
+// Every write asks again for the right to administer the users, of the user
+// logged in at that moment (the window may have been opened by another).
+#include "core/Login.h"
 
 #include <QHash>
 #include <QWidget>
@@ -81,7 +83,7 @@ private:
     bool confirmarSenha();
     void gravarCombo(const QString& campo, const QVariant& valor);
 
-    db::Table m_usuarios;
+    login::TabelaUsuarios m_usuarios;
     db::Table m_vendedores;
     db::Table m_supergrupos;
     ui::FonteDados* m_fonte = nullptr;

@@ -80,7 +80,7 @@ public:
         int64_t centavos = 0;
         try {
             centavos = v.scaled(exchange::arredondamento::CentavosEdifarma);
-        } catch (const std::overflow_error&) {
+        } catch (const ValorForaDoLimite&) {
             throw foraDoLimiteEdifarma();
         }
         const QString t = numeroSinalizadoEdifarma(centavos, n);
@@ -171,7 +171,7 @@ void SomarEstoqueEdifarma(VendaEdifarma& v, const LinhaEstoqueEdifarma& e)
         v.TotalDescontos += valor * FatorEdifarma(v.DescontoPer) / -100;
         v.TotalICMS -= valor * FatorEdifarma(e.ICMS) / 100;
         v.TotalIPI += valor * ipi / -100 - valor * FatorEdifarma(e.Desconto) * ipi / -10000;
-    } catch (const std::overflow_error&) {
+    } catch (const ValorForaDoLimite&) {
         throw foraDoLimiteEdifarma();
     }
 }
@@ -351,7 +351,7 @@ QStringList RegistrosVendaEdifarma(const VendaEdifarma& v, const EmpresaEdifarma
 {
     try {
         return registrosVendaEdifarma(v, empresa);
-    } catch (const std::overflow_error&) {
+    } catch (const ValorForaDoLimite&) {
         throw foraDoLimiteEdifarma();
     }
 }

@@ -28,7 +28,7 @@ QString TabelaCaixa::Recusa()
     }
     if (descricao.isEmpty()) return MensagemOperacaoIndeterminada;
     const db::Field& data = FieldByName(QStringLiteral("Data"));
-    if (!AlteracaoInterna && !data.IsNull() && data.AsDate() < QDate::currentDate() && !direitos::Tem(Direito::Cancelar))
+    if (!AlteracaoInterna && !data.IsNull() && data.AsDate() < QDate::currentDate() && !acoes::Tem(AcaoGuardada::LancamentoCaixaAnterior))
         return MensagemLancamentoAnterior;
     return {};
 }

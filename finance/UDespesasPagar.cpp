@@ -615,7 +615,7 @@ void TFDespesasPagar::Excluir()
 {
     if (Visao() != VisaoPrevisoes::Aberto || editando() || QDespesas.IsEmpty()) return;
     if (!ui::Confirmar(QStringLiteral("Deseja excluir?"))) return;
-    if (!direitos::Verificar(Direito::ExcluirPrevisoes)) return;
+    if (!acoes::Verificar(AcaoGuardada::ExcluirPrevisao)) return;
     if (!ui::Confirmar(QStringLiteral("Deseja excluir?"))) return;
     QDespesas.Delete();
     Reabrir(chaveAtual());
@@ -727,7 +727,7 @@ void TFDespesasPagar::SBBaixaClick()
         ui::ShowMessage(QStringLiteral("Título não salvo, favor gravar registro antes da baixa."));
         return;
     }
-    if (!direitos::Verificar(Direito::BaixaPrevisoes)) return;
+    if (!acoes::Verificar(AcaoGuardada::BaixarPrevisao)) return;
     if (QDespesas.IsEmpty()) return;
     if (Visao() == VisaoPrevisoes::Aberto) baixar();
     else if (Visao() == VisaoPrevisoes::Pago) estornar();

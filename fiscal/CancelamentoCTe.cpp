@@ -5,6 +5,7 @@
 #include "fiscal/ConfiguracaoCTe.h"
 #include "fiscal/DocumentoFiscal.h"
 #include "fiscal/EmissaoCTe.h"
+#include "fiscal/MDFe.h"
 #include "fiscal/ErroFiscal.h"
 #include "fiscal/PastaFiscal.h"
 #include "platform/db/Sql.h"
@@ -36,6 +37,11 @@ void Cancelamento::executar()
     // The window showed an authorised CT-e that is not cancelled; before
     // any number is taken or any event sent, the document must still be so.
     CTeAindaCancelavel(banco, m_e.chave).check();
+    // The authority is not asked to cancel a CT-e an open manifest carries.
+    if (const QString recusa = RecusaCancelamentoCTe(banco, m_e.chave); !recusa.isEmpty()) {
+        r.avisos << AvisoFiscal::erro(recusa);
+        return;
+    }
 
     const std::optional<QString> pasta = PastaFiscal();
     if (!pasta) {

@@ -92,6 +92,16 @@ bool ChaveValida(const QString& chave)
     return DecomporChave(chave).has_value();
 }
 
+QString DefeitoChaveCTeComplementado(const QString& chave)
+{
+    if (!ChaveValida(chave)) return QStringLiteral("não é uma chave de acesso válida");
+    const QString modelo = chave.mid(20, 2);
+    if (modelo != ModeloCTe)
+        return QStringLiteral("é de um documento modelo %1; um complemento de valores complementa um CT-e, modelo %2")
+            .arg(modelo, ModeloCTe);
+    return DefeitoEstadoOuMesDaChave(chave);
+}
+
 ChaveAcesso ChaveCTe(const DocumentoFiscal& doc)
 {
     const QString guardada = doc.vendas.Texto(QStringLiteral("ChaveCTe")).trimmed();

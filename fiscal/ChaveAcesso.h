@@ -58,6 +58,11 @@ ChaveAcesso MontarChave(const DadosChave& dados);
 // 44 digits with its check digit.
 std::optional<ChaveAcesso> DecomporChave(const QString& chave);
 bool ChaveValida(const QString& chave);
+// Why `chave` is no key of a CT-e a complement of values can complement:
+// not 44 digits with their check digit, a document of another model than
+// 57, a state or a month of issue that do not exist. Empty when it is one;
+// else the fault in words, for a message that names the key.
+QString DefeitoChaveCTeComplementado(const QString& chave);
 
 // The CT-e key of a freight document: the key stored in `ChaveCTe` when the
 // document has one (a later change of the company's series must not change

@@ -21,7 +21,7 @@ void DeclararTabelas()
     // Credit percentages, kept by the rates window. The rates are floats,
     // like the rates of the stock rows and products they are joined with.
     db::Schema::add(db::TableDef("CreditoPresumidoEntrada")
-        .autoIncrement("Chave").real("AliquotaEntrada").real("AliquotaSaida").text("Fabricante", 1)
+        .autoIncrement("Chave").real("AliquotaEntrada").percentage().real("AliquotaSaida").percentage().text("Fabricante", 1)
         .real("Credito")
         .index({"AliquotaEntrada", "AliquotaSaida", "Fabricante"}));
     db::Schema::add(db::TableDef("CreditoPresumidoSaida")

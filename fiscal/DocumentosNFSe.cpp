@@ -4,6 +4,7 @@
 #include "fiscal/Arredondamentos.h"
 #include "fiscal/DocumentoFiscal.h"
 #include "fiscal/ErroFiscal.h"
+#include "fiscal/ValoresDocumentoFiscal.h"
 #include "platform/base/Cp1252.h"
 #include "platform/db/Sql.h"
 #include "platform/fiscal/EscritorXml.h"
@@ -145,8 +146,19 @@ QString MensagemCamposFaltandoNFSe(const QStringList& faltam)
            + faltam.join(QStringLiteral("\n- "));
 }
 
+namespace {
+// The last guard: an RPS is never written with a negative value or a rate
+// past 100 %, whoever stored them.
+void conferirValores(const DadosNFSe& d)
+{
+    const QString fora = MensagemValoresForaDaNFSe(ValoresForaDaNFSe(d));
+    if (!fora.isEmpty()) throw ErroFiscal(fora);
+}
+}
+
 QByteArray RpsXml(const DadosNFSe& d, QDate hoje)
 {
+    conferirValores(d);
     const FormaNFSe forma = FormaDaEmpresa(d);
     const bool mg = forma == FormaNFSe::MinasGerais || forma == FormaNFSe::Contagem;
     const bool contagem = forma == FormaNFSe::Contagem;
@@ -254,6 +266,7 @@ QByteArray LoteRpsXml(const DadosNFSe& d, qint64 numeroLote, const QString& rpsA
 
 QByteArray LinhaRpsSaoPaulo(const DadosNFSe& d, QDate hoje)
 {
+    conferirValores(d);
     const ValoresNFSe v = ValoresServicoNFSe(d);
     QString linha;
     linha.reserve(TamanhoLinhaRpsSaoPaulo + 2);

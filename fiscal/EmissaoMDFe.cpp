@@ -24,8 +24,14 @@ ResultadoEmissaoMDFe EmitirMDFe(db::Database& banco, bibliotecamdfe::IMdfeLibrar
     MDFeSemAutorizacao(banco, p.mdfe, p.protocoloMostrado).check();
 
     // What the authority would refuse is told before anything is counted,
-    // written or sent.
+    // written or sent: a closed or cancelled manifest is issued no more.
     const ManifestoMDFe manifesto = LerManifesto(banco, p.mdfe);
+    if (const QString fechado = RecusaManifestoFechado(manifesto.cabecalho.Texto(QStringLiteral("Encerrado")),
+                                                       manifesto.cabecalho.Texto(QStringLiteral("Cancelado")));
+        !fechado.isEmpty()) {
+        r.avisos << AvisoFiscal::erro(fechado);
+        return r;
+    }
     if (manifesto.documentos.isEmpty()) throw ErroFiscal(MensagemMDFeSemDocumentos);
     const QString recusa = MensagemCamposFaltandoMDFe(CamposFaltandoMDFe(manifesto));
     if (!recusa.isEmpty()) {

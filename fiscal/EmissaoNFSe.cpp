@@ -7,8 +7,10 @@
 #include "fiscal/DocumentosNFSe.h"
 #include "fiscal/ErroFiscal.h"
 #include "fiscal/PastaFiscal.h"
+#include "fiscal/ValoresDocumentoFiscal.h"
 #include "fiscal/URel_NFEletronicaServicoContratos.h"
 #include "platform/db/Expect.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Mensagens.h"
@@ -23,6 +25,14 @@
 namespace fiscal {
 
 namespace {
+
+// The characters a title's `NFSe` holds, as its table declares them.
+int larguraNFSe()
+{
+    const db::TableDef* t = db::Schema::find(QStringLiteral("Contratos"));
+    const db::ColumnDef* c = t ? t->column(QStringLiteral("NFSe")) : nullptr;
+    return c && c->size > 0 ? c->size : 10;
+}
 
 void esperarNFSePadrao(int ms, int tentativa)
 {
@@ -463,8 +473,10 @@ void IniciarNFSeContrato(db::Database& banco, qint64 chave2, const QString& nfse
     const bool reenvio = (!d.reciboNFe.trimmed().isEmpty() || d.envioNFSe.isValid()) && !d.nfse.trimmed().isEmpty();
     if (d.nfseImpressa != u"T" && !reenvio) {
         // An RPS the municipality would refuse takes no number (a title sent
-        // before is asked for first, whatever its client holds now).
-        const QString faltam = MensagemCamposFaltandoNFSe(CamposFaltandoNFSe(d));
+        // before is asked for first, whatever its client holds now), nor
+        // one whose value or ISS rate the writer would refuse.
+        QString faltam = MensagemCamposFaltandoNFSe(CamposFaltandoNFSe(d));
+        if (faltam.isEmpty()) faltam = MensagemValoresForaDaNFSe(ValoresForaDaNFSe(d));
         if (!faltam.isEmpty()) {
             ui::MessageDlg(faltam, ui::TipoMensagem::Erro, {ui::Botao::OK});
             return;
@@ -483,7 +495,23 @@ void IniciarNFSeContrato(db::Database& banco, qint64 chave2, const QString& nfse
                 if (st->next()) atual = st->value(0).toLongLong();
             }
             if (n != atual || d.documento.isEmpty()) {
-                const core::NumeroContador c = core::ProximoContadorEmpresa(banco, core::ContadorEmpresa::NFServico);
+                // An RPS number can also be typed in the contracts grid: one
+                // another title not yet authorised holds is passed over (an
+                // authorised title holds the municipality's own number).
+                const auto ocupado = [&](qlonglong numero) {
+                    const QVariantList formas = core::FormasDoNumero(numero, larguraNFSe());
+                    QStringList marcas;
+                    for (qsizetype i = 0; i < formas.size(); ++i) marcas << QStringLiteral("?");
+                    db::sql::Statement st = db::sql::exec(
+                        banco,
+                        QStringLiteral("SELECT COUNT(*) FROM Contratos WHERE Chave2 <> ? AND NFSe IN (%1) "
+                                       "AND (NFSeImpressa IS NULL OR NFSeImpressa <> 'T')")
+                            .arg(marcas.join(QStringLiteral(", "))),
+                        QVariantList{chave2} + formas);
+                    return st->next() && st->value(0).toLongLong() > 0;
+                };
+                const core::NumeroContador c = core::ProximoContadorEmpresa(
+                    banco, core::ContadorEmpresa::NFServico, core::TabelaEmpresa::Cad_Empresa, 1, -1, ocupado);
                 db::sql::exec(banco, QStringLiteral("UPDATE Contratos SET NFSe = ?, Observacoes = ? WHERE Chave2 = ?"),
                               {ZerosEsquerdaCurto(c.numero, 6), QStringLiteral("NF Serviço"), chave2});
                 core::RegistrarLogSeguranca(banco, QStringLiteral("Contratos"), d.documento, QStringLiteral("Editando"));

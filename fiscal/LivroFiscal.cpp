@@ -16,7 +16,7 @@ void DeclararTabelasLivro()
         .text("Execucao", 32).dateTime("Gerado")
         .dateTime("Emissao").text("SerieNF", 3).text("Documento", 10).text("CFOP", 2)
         .money("Valor").money("IPI").text("Contribuinte", 50).text("ModeloNF", 2)
-        .money("ICMS").real("Aliquota").money("BaseCalculo").money("ICMSSubst")
+        .money("ICMS").real("Aliquota").percentage().money("BaseCalculo").money("ICMSSubst")
         .text("Tipo", 10).text("ST", 3)
         .index({"Execucao", "Emissao", "Documento"}, false, "IX_LivroFiscal_Emissao")
         .index({"Execucao", "Documento"}, false, "IX_LivroFiscal_Documento"));

@@ -1,5 +1,6 @@
 #include "fiscal/MDFe.h"
 
+#include "core/InsercaoComChave.h"
 #include "core/Numeracao.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Schema.h"
@@ -15,18 +16,19 @@ void DeclararTabelasMDFe()
     db::Schema::add(db::TableDef("MDFeCabecalho")
         .autoIncrement("MDfe").text("DataHoraEmissao", 20).text("Documento", 20).text("Protocolo", 20)
         .text("Encerrado", 1).text("Cancelado", 1)
-        .text("PlacaPrincipal", 7).real("TaraPrincipal").text("Condutor", 50).text("CPF", 11)
-        .text("PlacaReboque", 7).real("TaraReboque").real("CapacidadeKG").real("CapacidadeM3")
+        .text("PlacaPrincipal", 7).real("TaraPrincipal").withoutSign().text("Condutor", 50).text("CPF", 11)
+        .text("PlacaReboque", 7).real("TaraReboque").withoutSign().real("CapacidadeKG").withoutSign()
+        .real("CapacidadeM3").withoutSign()
         .text("IBGECidade", 7).text("UF", 2).text("Seguradora", 50).text("CNPJ", 14).text("ChaveMDFe", 44)
         .text("Apolice", 20).text("Averbacao", 20)
         .text("PedagioFornecedor", 20).text("PedagioPagamento", 20).text("PedagioComprovante", 20)
-        .money("PedagioValor")
+        .money("PedagioValor").withoutSign()
         .uniqueIndex({"Documento"}, "UX_MDFeCabecalho_Documento"));
     // `Chave` only identifies a row (the window never shows it); the
     // documents are read in the order they were added.
     db::Schema::add(db::TableDef("MDFeDetalhe")
         .autoIncrement("Chave").integer("MDFe").text("Documento", 20).dateTime("Emissao").text("Cliente", 5)
-        .real("Bruto").real("TotalVenda").text("ChaveCTe", 44)
+        .real("Bruto").withoutSign().real("TotalVenda").text("ChaveCTe", 44)
         .index({"MDFe"}, false, "IX_MDFeDetalhe_MDFe"));
     db::Schema::add(db::TableDef("MDFePercurso")
         .integer("MDFe").autoIncrement("Chave").text("UF", 2)
@@ -50,9 +52,6 @@ QString SqlVendasDisponiveis()
     return QStringLiteral(
         "SELECT Cad_Clientes.Cliente, Cad_Clientes.Cidade, Cad_Clientes.IBGECidade, Cad_Clientes.Nome, "
         "Cad_Clientes.UF, Vendas.Documento, Vendas.Emissao, Vendas.Bruto, "
-        "COALESCE(Vendas.FretePeso, 0) + COALESCE(Vendas.FreteValor, 0) + COALESCE(Vendas.SecCat, 0) + "
-        "COALESCE(Vendas.Despacho, 0) + COALESCE(Vendas.Pedagio, 0) + COALESCE(Vendas.Awb, 0) + "
-        "COALESCE(Vendas.Outros, 0) + COALESCE(Vendas.AdValorem, 0) AS TotalVendas, "
         "Estoque.Semana, Vendas.ChaveCTe, Vendas.Chave "
         "FROM Vendas INNER JOIN Cad_Clientes ON Vendas.Cliente = Cad_Clientes.Cliente "
         "INNER JOIN Estoque ON Vendas.Chave = Estoque.Chave1 "
@@ -84,28 +83,120 @@ std::vector<VendaMDFe> VendasDisponiveis(db::Database& banco, const QDate& dia)
         v.cliente = st->value(0).toString();
         v.documento = st->value(5).toString();
         v.emissao = db::sql::fromDb(banco.backend(), db::FieldType::DateTime, st->value(6)).toDateTime();
-        v.totalVenda = st->value(8).toDouble();
-        v.bruto = st->value(9).toDouble();
-        v.chaveCTe = st->value(10).toString();
+        v.bruto = st->value(8).toDouble();
+        v.chaveCTe = st->value(9).toString();
+        v.chave = st->value(10).toString();
         r.push_back(v);
     }
     db::sql::checkFetch(*st);
+    for (VendaMDFe& v : r) v.totalVenda = ValorDoConhecimento(banco, v.chave).toDouble();
     return r;
+}
+
+Currency ValorDoConhecimento(db::Database& banco, const QString& chave)
+{
+    // The amount the document's CT-e declares (vTPrest), calculated as the
+    // freight document window and the CT-e calculate it: the ad valorem
+    // figure is a percentage of the goods, its value counted, never the rate.
+    return sales::CalcularFrete(sales::EntradaDe(sales::LerConhecimento(banco, chave), sales::LerLinhaServico(banco, chave)))
+        .base;
+}
+
+db::Expect ConhecimentoParaManifesto(db::Database& banco, const QString& chave)
+{
+    db::Expect e(banco, QStringLiteral("Vendas"));
+    e.equals(QStringLiteral("Chave"), chave)
+        .isNull(QStringLiteral("Cancelado"))
+        .equals(QStringLiteral("ER"), QStringLiteral("T"))
+        .equals(QStringLiteral("Impresso"), QStringLiteral("T"));
+    return e;
+}
+
+namespace {
+
+// The marks that close a manifest for writes, each with what the clerk reads.
+struct MarcaFechamento {
+    const char* coluna;
+    const QString& mensagem;
+};
+const MarcaFechamento kMarcasFechamento[] = {{"Encerrado", MensagemMDFeEncerrado}, {"Cancelado", MensagemMDFeCancelado}};
+
+// Whether a flag column reads "T".
+bool marcado(const QVariant& v) { return v.toString().trimmed() == u"T"; }
+
+}
+
+QString RecusaManifestoFechado(const QString& encerrado, const QString& cancelado)
+{
+    const QString valores[] = {encerrado, cancelado};
+    for (int i = 0; i < 2; ++i)
+        if (marcado(valores[i])) return kMarcasFechamento[i].mensagem;
+    return {};
+}
+
+void ConferirManifestoAberto(db::Database& banco, qlonglong mdfe)
+{
+    db::Expect(banco, QStringLiteral("MDFeCabecalho")).equals(QStringLiteral("MDfe"), mdfe).lock();
+    db::sql::Statement st =
+        db::sql::exec(banco, QStringLiteral("SELECT Encerrado, Cancelado FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
+    if (!st->next()) {
+        db::sql::checkFetch(*st);
+        throw db::Stale(QStringLiteral("MDFeCabecalho: %1 excluído").arg(mdfe));
+    }
+    const QString recusa = RecusaManifestoFechado(st->value(0).toString(), st->value(1).toString());
+    if (!recusa.isEmpty()) throw db::Error(recusa);
+}
+
+namespace {
+
+// The writer of the header rows the manifest window posts and deletes.
+class DonoManifestos : public db::RowOwner {
+public:
+    qint64 insert(db::Database& banco, const QStringList& colunas, const QVariantList& valores, bool autoKey) const override
+    {
+        if (autoKey) return core::InserirComChave(banco, QStringLiteral("MDFeCabecalho"), colunas, valores, QStringLiteral("MDfe"));
+        QStringList marcas;
+        for (qsizetype i = 0; i < colunas.size(); ++i) marcas << QStringLiteral("?");
+        db::sql::exec(banco, QStringLiteral("INSERT INTO MDFeCabecalho (%1) VALUES (%2)")
+                                 .arg(colunas.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+                      valores);
+        return 0;
+    }
+    void update(db::Database& banco, const QVariantList& chave, const QStringList& colunas,
+                const QVariantList& valores) const override
+    {
+        const qlonglong mdfe = chave.value(0).toLongLong();
+        db::inTransaction(banco, [&] {
+            ConferirManifestoAberto(banco, mdfe);
+            // Column names are the table's declared ones, as the dataset gives them.
+            QStringList sets;
+            for (const QString& c : colunas) sets << c + QStringLiteral(" = ?");
+            db::sql::exec(banco, QStringLiteral("UPDATE MDFeCabecalho SET %1 WHERE MDfe = ?").arg(sets.join(QStringLiteral(", "))),
+                          valores + QVariantList{mdfe});
+        });
+    }
+    void remove(db::Database& banco, const QVariantList& chave) const override { ExcluirMDFe(banco, chave.value(0).toLongLong()); }
+};
+
+}
+
+TabelaManifestos::TabelaManifestos(db::Database& banco)
+    : db::Table(banco, QStringLiteral("MDFeCabecalho"), std::make_shared<DonoManifestos>())
+{
 }
 
 std::shared_ptr<db::Parent> PaiDoManifesto(db::Database& banco)
 {
     auto p = std::make_shared<db::Parent>(banco, QStringLiteral("MDFeCabecalho"));
-    p->link(QStringLiteral("MDfe"), QStringLiteral("MDFe"))
-        .notTrue(QStringLiteral("Encerrado"))
-        .notTrue(QStringLiteral("Cancelado"))
-        .isNull(QStringLiteral("Protocolo"));
+    p->link(QStringLiteral("MDfe"), QStringLiteral("MDFe"));
+    for (const MarcaFechamento& m : kMarcasFechamento) p->notTrue(QLatin1String(m.coluna));
+    p->isNull(QStringLiteral("Protocolo"));
     return p;
 }
 
 bool ManifestoAberto(const QString& encerrado, const QString& cancelado, const QString& protocolo)
 {
-    return encerrado.trimmed() != u"T" && cancelado.trimmed() != u"T" && protocolo.trimmed().isEmpty();
+    return RecusaManifestoFechado(encerrado, cancelado).isEmpty() && protocolo.trimmed().isEmpty();
 }
 
 QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe& venda)
@@ -119,10 +210,14 @@ QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe&
             recusa = QStringLiteral("Grave o MDFe antes de adicionar vendas.");
             return;
         }
-        if (cab->value(0).toString() == u"T") recusa = MensagemMDFeEncerrado;
-        else if (cab->value(1).toString() == u"T") recusa = MensagemMDFeCancelado;
-        else if (!cab->value(2).toString().trimmed().isEmpty()) recusa = MensagemMDFeAutorizado;
+        recusa = RecusaManifestoFechado(cab->value(0).toString(), cab->value(1).toString());
+        if (recusa.isEmpty() && !cab->value(2).toString().trimmed().isEmpty()) recusa = MensagemMDFeAutorizado;
         if (!recusa.isEmpty()) return;
+        // The document as the picker listed it: not cancelled since, printed
+        // for the books; held against its cancellation until this row is in.
+        if (venda.chave.isEmpty()) throw db::Error(QStringLiteral("Escolha o conhecimento a adicionar ao MDFe."));
+        ConhecimentoParaManifesto(banco, venda.chave).lock();
+        const double totalVenda = ValorDoConhecimento(banco, venda.chave).toDouble();
         db::sql::Statement ja = db::sql::exec(
             banco, QStringLiteral("SELECT COUNT(*) FROM MDFeDetalhe WHERE MDFe = ? AND Documento = ?"),
             {mdfe, venda.documento});
@@ -152,28 +247,37 @@ QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe&
                       QStringLiteral("INSERT INTO MDFeDetalhe (MDFe, Documento, Emissao, Cliente, Bruto, TotalVenda, "
                                      "ChaveCTe) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                       {mdfe, venda.documento, db::sql::toDb(b, db::FieldType::DateTime, venda.emissao), venda.cliente,
-                       venda.bruto, venda.totalVenda,
+                       venda.bruto, totalVenda,
                        venda.chaveCTe.trimmed().isEmpty() ? QVariant(QMetaType(QMetaType::QString))
                                                           : QVariant(venda.chaveCTe.trimmed())});
     });
     return recusa;
 }
 
+namespace {
+// Why the manifest may not be deleted, from its stored header; empty when it may.
+QString recusaExclusao(db::Database& banco, qlonglong mdfe)
+{
+    db::sql::Statement st = db::sql::exec(
+        banco, QStringLiteral("SELECT Encerrado, Cancelado, Protocolo FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
+    if (!st->next()) return {};
+    const QString fechado = RecusaManifestoFechado(st->value(0).toString(), st->value(1).toString());
+    if (!fechado.isEmpty()) return fechado;
+    return st->value(2).toString().trimmed().isEmpty() ? QString() : MensagemExcluirAutorizado;
+}
+}
+
 QString PodeExcluirMDFe(db::Database& banco, qlonglong mdfe, bool* pode)
 {
-    db::sql::Statement st =
-        db::sql::exec(banco, QStringLiteral("SELECT Protocolo FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
-    const bool autorizado = st->next() && !st->value(0).toString().trimmed().isEmpty();
-    *pode = !autorizado;
-    return autorizado ? MensagemExcluirAutorizado : MensagemExcluirMDFe;
+    const QString recusa = recusaExclusao(banco, mdfe);
+    *pode = recusa.isEmpty();
+    return *pode ? MensagemExcluirMDFe : recusa;
 }
 
 void ExcluirMDFe(db::Database& banco, qlonglong mdfe)
 {
     db::inTransaction(banco, [&] {
-        db::sql::Statement st =
-            db::sql::exec(banco, QStringLiteral("SELECT Protocolo FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
-        if (st->next() && !st->value(0).toString().trimmed().isEmpty()) throw db::Error(MensagemExcluirAutorizado);
+        if (const QString recusa = recusaExclusao(banco, mdfe); !recusa.isEmpty()) throw db::Error(recusa);
         db::sql::exec(banco, QStringLiteral("DELETE FROM MDFeDetalhe WHERE MDFe = ?"), {mdfe});
         db::sql::exec(banco, QStringLiteral("DELETE FROM MDFePercurso WHERE MDFe = ?"), {mdfe});
         db::sql::exec(banco, QStringLiteral("DELETE FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
@@ -215,6 +319,32 @@ db::Expect MDFeSemAutorizacao(db::Database& banco, qlonglong mdfe, const QVarian
     db::Expect e(banco, QStringLiteral("MDFeCabecalho"));
     e.equals(QStringLiteral("MDfe"), mdfe).equals(QStringLiteral("Protocolo"), protocoloMostrado);
     return e;
+}
+
+QString RecusaCancelamentoCTe(db::Database& banco, const QString& chave)
+{
+    QString documento;
+    {
+        db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT Documento FROM Vendas WHERE Chave = ?"), {chave});
+        if (st->next()) documento = st->value(0).toString().trimmed();
+        db::sql::checkFetch(*st);
+    }
+    if (documento.isEmpty()) return {};
+    // The manifests list their documents by number.
+    db::sql::Statement st = db::sql::exec(
+        banco,
+        QStringLiteral("SELECT c.Documento FROM MDFeCabecalho c INNER JOIN MDFeDetalhe d ON d.MDFe = c.MDfe "
+                       "WHERE d.Documento = ? AND c.Protocolo IS NOT NULL AND c.Protocolo <> '' "
+                       "AND (c.Encerrado IS NULL OR c.Encerrado <> 'T') AND (c.Cancelado IS NULL OR c.Cancelado <> 'T') "
+                       "ORDER BY c.MDfe"),
+        {documento});
+    if (!st->next()) {
+        db::sql::checkFetch(*st);
+        return {};
+    }
+    return QStringLiteral("O CT-e %1 está no MDFe %2, autorizado e não encerrado: encerre ou cancele o MDFe antes de "
+                          "cancelar o CT-e.")
+        .arg(documento, st->value(0).toString().trimmed());
 }
 
 void GuardarChaveMDFe(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado, const QString& chave)

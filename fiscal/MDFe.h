@@ -6,6 +6,8 @@
 #include "platform/db/Database.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Parent.h"
+#include "platform/db/Table.h"
+#include "platform/base/Currency.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -41,8 +43,7 @@ QString NumerarMDFe(db::Database& banco);
 // The statement of the document picker: the freight documents issued on
 // :Inicio's day (:Inicio <= Emissao < :Fim) that are not cancelled, belong
 // to the fiscal books, were printed and have their service stock row
-// (:Tipo), in the order of their numbers. `TotalVendas` reads a null freight
-// component as 0.
+// (:Tipo), in the order of their numbers, with their key (`Chave`).
 QString SqlVendasDisponiveis();
 // Binds the day into a query of SqlVendasDisponiveis().
 QList<QPair<QString, QVariant>> ParametrosVendasDisponiveis(db::Backend b, const QDate& dia);
@@ -53,16 +54,46 @@ struct VendaMDFe {
     QDateTime emissao;
     QString cliente;
     double bruto = 0;        // the service stock row's `Semana`
-    double totalVenda = 0;
+    double totalVenda = 0;   // ValorDoConhecimento
     QString chaveCTe;        // the document's stored CT-e key (may be empty)
+    QString chave;           // `Vendas.Chave`
 };
 std::vector<VendaMDFe> VendasDisponiveis(db::Database& banco, const QDate& dia);
 
-// Adds a document to manifest `mdfe` (one transaction). Returns the refusal
-// for the clerk (closed, cancelled, authorised, already on this manifest,
-// its consignee in another state than the manifest's documents) or an
-// empty text when the row was written.
+// The amount of a freight document's CT-e (its vTPrest: the freight with
+// the ad valorem value), what a manifest carries of it (`TotalVenda`, summed
+// into the load value `vCarga`).
+Currency ValorDoConhecimento(db::Database& banco, const QString& chave);
+// The freight document a manifest may take: there, not cancelled, in the
+// fiscal books and printed (its CT-e authorised).
+db::Expect ConhecimentoParaManifesto(db::Database& banco, const QString& chave);
+
+// Adds document `venda.chave` to manifest `mdfe` (one transaction), with
+// its CT-e's amount as the document stands. Returns the refusal for the
+// clerk (closed, cancelled, authorised, already on this manifest, its
+// consignee in another state than the manifest's documents) or an empty
+// text when the row was written; db::Stale when the document was cancelled
+// (or is no longer printed) since the picker listed it.
 QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe& venda);
+
+// A manifest closed (`Encerrado` "T") or cancelled (`Cancelado` "T")
+// stands as the authority keeps it: nothing of it is written again, its
+// header, its documents, its route, nor is it deleted. What the clerk reads
+// (MensagemMDFeEncerrado, MensagemMDFeCancelado), or empty while neither
+// mark is set.
+QString RecusaManifestoFechado(const QString& encerrado, const QString& cancelado);
+// Inside the caller's transaction: the stored header held against other
+// writers, and db::Error with RecusaManifestoFechado when it is closed or
+// cancelled; db::Stale when it is gone.
+void ConferirManifestoAberto(db::Database& banco, qlonglong mdfe);
+// The headers as the manifest window edits them: a change or a deletion
+// is written only while the stored header is not closed or cancelled
+// (ConferirManifestoAberto, in the write's transaction); a deletion as
+// ExcluirMDFe.
+class TabelaManifestos : public db::Table {
+public:
+    explicit TabelaManifestos(db::Database& banco);
+};
 
 // The manifest a route row belongs to (`MDFePercurso.MDFe`): a row is
 // written or deleted only while the manifest is there and still takes rows,
@@ -72,10 +103,17 @@ std::shared_ptr<db::Parent> PaiDoManifesto(db::Database& banco);
 bool ManifestoAberto(const QString& encerrado, const QString& cancelado, const QString& protocolo);
 
 // The question to ask before deleting (MensagemExcluirMDFe), or the refusal
-// when the manifest may not be deleted.
+// when the manifest may not be deleted (closed or cancelled, authorised).
 QString PodeExcluirMDFe(db::Database& banco, qlonglong mdfe, bool* pode);
-// Deletes a manifest with its document and route rows, in one transaction.
+// Deletes a manifest with its document and route rows, in one transaction;
+// db::Error with the refusal of PodeExcluirMDFe.
 void ExcluirMDFe(db::Database& banco, qlonglong mdfe);
+
+// A CT-e an authorised manifest carries while the manifest is neither
+// closed nor cancelled is not cancelled: the manifest is closed or cancelled
+// first. The refusal naming the manifest for the freight document `chave`,
+// or empty.
+QString RecusaCancelamentoCTe(db::Database& banco, const QString& chave);
 
 // The events of an authorised manifest. Several workstations may have the
 // manifest window open: an event acts on the state the window showed, and

@@ -1,5 +1,7 @@
 #include "fiscal/UCTEletronico.h"
 
+#include "fiscal/MDFe.h"
+
 #include "fiscal/AvisosFiscais.h"
 
 #include "core/Configuracao.h"
@@ -13,6 +15,7 @@
 #include "core/USenha.h"
 #include "fiscal/ErroFiscal.h"
 #include "fiscal/PastaFiscal.h"
+#include "fiscal/ValoresDocumentoFiscal.h"
 #include "fiscal/XmlCTe.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
@@ -142,7 +145,8 @@ QString CamposFaltandoParaEmitir(db::Database& banco, const QString& chave, cons
     try {
         const DocumentoFiscal doc = LerDocumentoFiscal(banco, chave);
         if (doc.vendas.Texto(QStringLiteral("Impresso")) == u"T") return {};   // only reprinted
-        return MensagemCamposFaltandoCTe(CamposFaltandoCTe(doc, hoje));
+        const QString faltam = MensagemCamposFaltandoCTe(CamposFaltandoCTe(doc, hoje));
+        return faltam.isEmpty() ? MensagemValoresForaDoCTe(ValoresForaDoCTe(doc)) : faltam;
     } catch (const ErroFiscal& e) {
         return e.mensagem();
     }
@@ -175,6 +179,10 @@ public:
         if (d == DesfechoCancelamentoCTe::AlteradoPorOutraEstacao) throw db::Stale();
         return d == DesfechoCancelamentoCTe::Cancelado;
     }
+    QString RecusaCancelamento(db::Database& banco, const QString& chave) override
+    {
+        return RecusaCancelamentoCTe(banco, chave);
+    }
     bool CartaCorrecao(const sales::PedidoCTe& p, QWidget* pai) override
     {
         TFCTECartaCorrecao d(EntradaCartaCorrecao{p.banco, p.chave, {}}, pai);
@@ -189,7 +197,7 @@ public:
             d.exec();
         });
     }
-    bool ChaveCTeValida(const QString& chave) override { return ChaveValida(chave); }
+    bool ChaveCTeValida(const QString& chave) override { return DefeitoChaveCTeComplementado(chave).isEmpty(); }
     void Conferencia(const sales::PedidoCTe& p, QWidget* pai) override
     {
         protegidoCTe([&] { DACTEConferencia(p)->QR_CTe.preview(pai); });

@@ -24,7 +24,7 @@ QString municipiosMDFe() { return bd::NomeTabela(QStringLiteral("MunicipiosIBGE"
 
 TFMDFEletronico::TFMDFEletronico(db::Database& banco, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      TMDFeCabecalho(banco, QStringLiteral("MDFeCabecalho")), TMDFeDetalhe(banco, QStringLiteral("MDFeDetalhe")),
+      TMDFeCabecalho(banco), TMDFeDetalhe(banco, QStringLiteral("MDFeDetalhe")),
       TMDFePercurso(banco, QStringLiteral("MDFePercurso")), TMunicipiosIBGE(banco, municipiosMDFe()),
       TCidadesLookup(banco, municipiosMDFe()), TClientes(banco, QStringLiteral("Cad_Clientes")), m_banco(banco)
 {
@@ -71,6 +71,14 @@ void TFMDFEletronico::montarDatasets()
             ui::ShowMessage(e.mensagem());
             throw db::Abort{};
         }
+    };
+    // A closed or cancelled manifest is shown, never typed into.
+    TMDFeCabecalho.BeforeEdit = [](db::Dataset& ds) {
+        const QString recusa = RecusaManifestoFechado(ds.FieldByName(QStringLiteral("Encerrado")).AsString(),
+                                                      ds.FieldByName(QStringLiteral("Cancelado")).AsString());
+        if (recusa.isEmpty()) return;
+        ui::ShowMessage(recusa);
+        throw db::Abort{};
     };
     TMDFeCabecalho.Open();
 

@@ -26,7 +26,8 @@ public:
     explicit TFMDFEletronico(db::Database& banco, QWidget* parent = nullptr);
     ~TFMDFEletronico() override;
 
-    db::Table TMDFeCabecalho, TMDFeDetalhe, TMDFePercurso, TMunicipiosIBGE, TCidadesLookup, TClientes;
+    TabelaManifestos TMDFeCabecalho;
+    db::Table TMDFeDetalhe, TMDFePercurso, TMunicipiosIBGE, TCidadesLookup, TClientes;
 
     ui::DBNavigator* DBNavigator1 = nullptr;   // first, prior, next, last
     ui::DBNavigator* DBNavigator2 = nullptr;   // insert

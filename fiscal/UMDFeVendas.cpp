@@ -18,7 +18,6 @@ TFMDFeVendas::TFMDFeVendas(db::Database& banco, qlonglong mdfe, QWidget* parent)
     setModal(true);
     resize(520, 420);
     QVendas.SetFieldType(QStringLiteral("Emissao"), db::FieldType::DateTime);
-    QVendas.SetFieldType(QStringLiteral("TotalVendas"), db::FieldType::Float);
     QVendas.SetFieldType(QStringLiteral("Semana"), db::FieldType::Float);
     m_fonte = std::make_unique<ui::FonteDados>(&QVendas, false);
 
@@ -72,8 +71,8 @@ void TFMDFeVendas::AdicionarVenda()
     v.emissao = QVendas.FieldByName(QStringLiteral("Emissao")).AsDateTime();
     v.cliente = QVendas.FieldByName(QStringLiteral("Cliente")).AsString();
     v.bruto = QVendas.FieldByName(QStringLiteral("Semana")).AsFloat();
-    v.totalVenda = QVendas.FieldByName(QStringLiteral("TotalVendas")).AsFloat();
     v.chaveCTe = QVendas.FieldByName(QStringLiteral("ChaveCTe")).AsString();
+    v.chave = QVendas.FieldByName(QStringLiteral("Chave")).AsString();
     const bool adicionada = ui::ExecutarAcao([&] {
         const QString recusa = AdicionarVendaMDFe(m_banco, m_mdfe, v);
         if (!recusa.isEmpty()) ui::ShowMessage(recusa);

@@ -17,6 +17,15 @@ const QString kVendaComIPI = kVendaSemIPI + QStringLiteral(" * (1 + COALESCE(Est
 const QString kICMSLinha = QStringLiteral("-Estoque.Quantidade * Estoque.Preco * COALESCE(Estoque.ICMS, 0) / 100.0 "
                                           "* (1 - COALESCE(Estoque.Desconto, 0) / 100.0)");
 
+// `Vendas.Devolucao` means two things: on a sales document a return, on a
+// freight document the box "F. Valor" (a freight priced by value, a
+// service issued like one priced by weight). A line is a returned good only
+// on a document marked "T" whose product is no service; a freight
+// document's line is its service.
+const QString kLinhaVendida = QStringLiteral("(Vendas.Devolucao = 'F' OR Cad_Produtos.Servico = 'T')");
+const QString kLinhaDevolvida =
+    QStringLiteral("(Vendas.Devolucao = 'T' AND (Cad_Produtos.Servico IS NULL OR Cad_Produtos.Servico <> 'T'))");
+
 const QString kJuncaoVendas = QStringLiteral(
     " FROM Estoque INNER JOIN Cad_Produtos ON Estoque.Produto = Cad_Produtos.Produto"
     " INNER JOIN Vendas ON Estoque.Chave1 = Vendas.Chave"
@@ -58,8 +67,8 @@ core::ComandoSQL SQLVendasAnalitico(db::Backend b, const QDate& inicio, const QD
                                       "-Estoque.Quantidade, CFOP.CFOP, CFOP.Natureza, Vendas.Emissao, "
                                       "Vendas.Documento, Cad_Clientes.Nome, ")
                        + kVendaComIPI + kJuncaoVendas
-                       + QStringLiteral(" WHERE Estoque.Tipo = 'Saída2' AND Vendas.Cancelado IS NULL "
-                                        "AND Vendas.Devolucao = 'F'"));
+                       + QStringLiteral(" WHERE Estoque.Tipo = 'Saída2' AND Vendas.Cancelado IS NULL AND ")
+                       + kLinhaVendida);
     relatorios::Periodo(c, b, QStringLiteral("Vendas.Emissao"), inicio, fim);
     c.condicao(QStringLiteral("CFOP"), QStringLiteral("CFOP.Chave = ?"));
     if (!f.cfop.isEmpty()) c.usar(QStringLiteral("CFOP"), {f.cfop});
@@ -125,8 +134,8 @@ core::ComandoSQL SQLVendasPorCFOP(db::Backend b, const QDate& inicio, const QDat
     core::ComandoSQL c(QStringLiteral("SELECT CFOP.Chave, Vendas.Chave, Vendas.Emissao, Vendas.Documento, Cad_Clientes.Nome, SUM(")
                        + kVendaComIPI + QStringLiteral("), SUM(") + kVendaSemIPI + QStringLiteral("), SUM(")
                        + kICMSLinha + u')' + kJuncaoVendas
-                       + QStringLiteral(" WHERE Estoque.Tipo = 'Saída2' AND Estoque.Cancelado = 'F' "
-                                        "AND Vendas.Devolucao = 'F'"));
+                       + QStringLiteral(" WHERE Estoque.Tipo = 'Saída2' AND Estoque.Cancelado = 'F' AND ")
+                       + kLinhaVendida);
     c.condicao(QStringLiteral("CFOP"), QStringLiteral("CFOP.Chave = ?"));
     if (!f.cfop.isEmpty()) c.usar(QStringLiteral("CFOP"), {f.cfop});
     restringirVendas(c, f, false);
@@ -224,8 +233,8 @@ report::MemoryDataSource LerCompras(db::Database& banco, const QDate& inicio, co
                        " INNER JOIN Cad_Produtos ON Estoque.Produto = Cad_Produtos.Produto"
                        " INNER JOIN Cad_Clientes ON Vendas.Cliente = Cad_Clientes.Cliente"
                        " INNER JOIN CFOP ON Estoque.CFOP = CFOP.Chave"
-                       " WHERE Vendas.Devolucao = 'T' AND Estoque.Tipo = 'Saída2' AND Vendas.Cancelado IS NULL")
-            .arg(qp),
+                       " WHERE %2 AND Estoque.Tipo = 'Saída2' AND Vendas.Cancelado IS NULL")
+            .arg(qp, kLinhaDevolvida),
         QStringLiteral("Vendas.Emissao"),
         QStringLiteral("Vendas.Chave, Vendas.Emissao, Vendas.Documento, Cad_Clientes.Nome, CFOP.CFOP, CFOP.Natureza"));
     // The three parts as one statement: their texts joined, their values in

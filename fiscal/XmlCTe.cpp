@@ -6,6 +6,7 @@
 #include "platform/fiscal/DataHoraFiscal.h"
 #include "fiscal/ErroFiscal.h"
 #include "fiscal/TextoFiscal.h"
+#include "fiscal/ValoresDocumentoFiscal.h"
 #include "platform/db/Sql.h"
 #include "platform/fiscal/EscritorXml.h"
 
@@ -520,20 +521,38 @@ QStringList CamposFaltandoCTe(const DocumentoFiscal& doc, const QDate& hoje)
     conferirParte(f, v, Destinatario);
     if (d.toma == u"4") conferirParte(f, v, *d.tomador);
 
+    // The keys are checked here whatever was checked when they were typed:
+    // rows stored earlier, or by another way, reach the authority only so.
     if (d.complemento) {
         const QString complementado = v.Texto(QStringLiteral("NFeReferenciada")).trimmed();
-        if (!ChaveValida(complementado))
-            f << QStringLiteral("Chave do CT-e complementado (%1): não é uma chave de acesso válida").arg(complementado);
+        if (const QString defeito = DefeitoChaveCTeComplementado(complementado); !defeito.isEmpty())
+            f << QStringLiteral("Chave do CT-e complementado (%1): %2").arg(complementado, defeito);
     } else {
         if (doc.estoque && doc.estoque->Texto(QStringLiteral("Produto")) == u"0000")
             f << QStringLiteral("Chave do CT-e complementado: o conhecimento é um complemento de valores; informe-a em "
                                 "\"CTE referenciado\"");
         if (doc.nfe.isEmpty()) f << QStringLiteral("Informe as notas fiscais transportadas");
+        QStringList vistas;
         for (const Registro& nf : doc.nfe) {
             const QString chave = nf.Texto(QStringLiteral("NF")).trimmed();
-            if (!ChaveAcessoConfere(SomenteNumeros(chave)))
+            const QString digitos = SomenteNumeros(chave);
+            if (!ChaveAcessoConfere(digitos)) {
                 f << QStringLiteral("Chave da NF-e %1: não confere com o seu dígito verificador").arg(chave);
+            } else if (digitos.mid(20, 2) != u"55") {
+                f << QStringLiteral("Chave da NF-e %1: é de um documento modelo %2; o conhecimento transporta NF-e, modelo 55")
+                         .arg(chave, digitos.mid(20, 2));
+            } else if (const QString defeito = DefeitoEstadoOuMesDaChave(digitos); !defeito.isEmpty()) {
+                f << QStringLiteral("Chave da NF-e %1: %2").arg(chave, defeito);
+            }
+            vistas << digitos;
         }
+        // The authority takes each NF-e once in a document.
+        QStringList repetidas;
+        for (const QString& k : vistas)
+            if (!k.isEmpty() && vistas.count(k) > 1 && !repetidas.contains(k)) {
+                repetidas << k;
+                f << QStringLiteral("Chave da NF-e %1: informada %2 vezes no conhecimento").arg(k).arg(vistas.count(k));
+            }
     }
 
     if (d.partilha && !aliquotaInternaFim(doc))
@@ -554,6 +573,8 @@ CorpoXmlCTe EscreverXmlCTe(const DocumentoFiscal& doc, const OpcoesXmlCTe& opcoe
     const QDate hoje = (opcoes.relogio ? opcoes.relogio() : QDateTime::currentDateTime()).date();
     const QString faltam = MensagemCamposFaltandoCTe(CamposFaltandoCTe(doc, hoje));
     if (!faltam.isEmpty()) throw ErroFiscal(faltam);
+    const QString fora = MensagemValoresForaDoCTe(ValoresForaDoCTe(doc));
+    if (!fora.isEmpty()) throw ErroFiscal(fora);
     return EscritaCTe(doc, opcoes).escrever();
 }
 

@@ -46,9 +46,14 @@ Titulo tituloExistente(db::Database& banco, qint64 chave2)
 ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e)
 {
     ResultadoJuros r;
-    const std::optional<Exact> taxa = numeroJuros(e.taxa, formato::Real(4, formato::Sinal::Com), true);
-    const std::optional<Exact> multa = numeroJuros(e.multa, formato::Real(4, formato::Sinal::Com), true);
-    const std::optional<Exact> mora = numeroJuros(e.mora, formato::Dinheiro(4, formato::Sinal::Com), false);
+    // Interest is never negative: the rate and the fine are percentages
+    // (four places, three whole digits) and the daily amount an amount of
+    // four places, none of them with a sign.
+    formato::CampoNumero percentual = formato::Percentual();
+    percentual.casas = 4;
+    const std::optional<Exact> taxa = numeroJuros(e.taxa, percentual, true);
+    const std::optional<Exact> multa = numeroJuros(e.multa, percentual, true);
+    const std::optional<Exact> mora = numeroJuros(e.mora, formato::Dinheiro(4), false);
     if (!taxa || !multa || (modo != ModoJuros::Taxa && !mora)) {
         r.erro = !taxa    ? formato::MensagemValorInvalido(e.taxa, RotuloTaxa)
                  : !multa ? formato::MensagemValorInvalido(e.multa, RotuloMulta)
@@ -83,7 +88,7 @@ void AcrescimoDesconto(db::Database& banco, qint64 chave2, const AjusteTitulo& a
 {
     // The kind carries the sign, and the title keeps cents: what the title
     // becomes is what both cash rows say.
-    if (a.valor < Currency() || a.valor.rounded(2) != a.valor)
+    if (a.valor <= Currency() || a.valor.rounded(2) != a.valor)
         throw db::Error(QStringLiteral("O valor do %1 precisa ser positivo e em centavos: %2.")
                             .arg(a.desconto ? QStringLiteral("desconto") : QStringLiteral("acréscimo"), a.valor.toPlainString(4)));
     db::Transaction tr(banco);

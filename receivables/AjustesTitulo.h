@@ -52,7 +52,8 @@ inline const QString RotuloTaxa = QStringLiteral("Taxa %");
 inline const QString RotuloMulta = QStringLiteral("Multa (%)");
 inline const QString RotuloMora = QStringLiteral("Mora ($)");
 
-// Reads the dialog's numbers (empty rate and fine read as 0) and computes.
+// Reads the dialog's numbers (empty rate and fine read as 0; no sign, the
+// rate and fine percentages of three whole digits) and computes.
 ResultadoJuros CalcularJuros(ModoJuros modo, const EntradaJuros& e);
 
 // ---- addition or discount
@@ -70,9 +71,9 @@ struct AjusteTitulo {
 // The automatic row, the account row and the title's new `Valor`, in one
 // transaction; `hoje` is the posting date. The title must still be open,
 // not cancelled and of the value shown; otherwise (another workstation
-// changed it) db::Stale and nothing is written. An amount with a sign or
-// with more than cents is refused (db::Error): the title, its list and the
-// cash book show cents, and agree. Throws db::Error.
+// changed it) db::Stale and nothing is written. An amount of zero, with a
+// sign or with more than cents is refused (db::Error): the title, its list
+// and the cash book show cents, and agree. Throws db::Error.
 void AcrescimoDesconto(db::Database& banco, qint64 chave2, const AjusteTitulo& a, const QDate& hoje);
 
 // ---- returned cheque

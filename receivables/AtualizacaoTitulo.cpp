@@ -55,6 +55,9 @@ int ContarTitulosJuros(db::Database& banco, const Titulo& titulo)
 
 qint64 AtualizacaoTitulo(db::Database& banco, const Titulo& titulo, const ParametrosJuros& p)
 {
+    // Interest and fine are charged, never given back.
+    if (p.percentual < Exact() || p.valor < Currency())
+        throw db::Error(QStringLiteral("Os juros e a multa não podem ser negativos."));
     qint64 chave = 0;
     db::inTransaction(banco, [&] {
         // The late title as the dialog showed it, and no interest charged

@@ -38,8 +38,8 @@ Currency ValorJuros(Currency valorTitulo, const Exact& percentual, Currency valo
 // `Portador` and `PP` from the title. Runs in the caller's transaction, or
 // in its own. The title must still be open, not cancelled and of the value
 // read; otherwise (another workstation changed it) db::Stale and nothing
-// is written. Reopening the list and telling the user stay with the caller.
-// Throws db::Error.
+// is written. A negative fine or interest is refused (db::Error). Reopening
+// the list and telling the user stay with the caller. Throws db::Error.
 qint64 AtualizacaoTitulo(db::Database& banco, const Titulo& titulo, const ParametrosJuros& p);
 
 }

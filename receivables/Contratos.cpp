@@ -65,7 +65,7 @@ TabelaContratos::TabelaContratos(db::Database& banco) : db::Table(banco, QString
     };
 }
 
-bool TabelaContratos::PodeExcluir() { return direitos::Tem(Direito::ExcluirContratos); }
+bool TabelaContratos::PodeExcluir() { return acoes::Tem(AcaoGuardada::ExcluirContrato); }
 
 QString TabelaContratos::texto(const db::Row& r, const char* campo) const
 {
@@ -87,7 +87,7 @@ void TabelaContratos::auditar(const QString& documento, const QString& operacao)
 void TabelaContratos::insertRow(db::Row& r)
 {
     // A new title counts as one whose value was 0: a negative value lowers it.
-    if (valor(r) < Currency() && !direitos::Tem(Direito::ExcluirContratos)) throw db::Error(MensagemDiminuirContrato);
+    if (valor(r) < Currency() && !acoes::Tem(AcaoGuardada::DiminuirContrato)) throw db::Error(MensagemDiminuirContrato);
     db::inTransaction(database(), [&] {
         r.v[fieldIndex(QStringLiteral("Chave"))] = ProximaChaveContrato(database());
         QVariant& acomp = r.v[fieldIndex(QStringLiteral("Acompanhamento"))];
@@ -99,7 +99,7 @@ void TabelaContratos::insertRow(db::Row& r)
 
 void TabelaContratos::updateRow(const db::Row& old, db::Row& r)
 {
-    if (valor(r) < valor(old) && !direitos::Tem(Direito::ExcluirContratos)) throw db::Error(MensagemDiminuirContrato);
+    if (valor(r) < valor(old) && !acoes::Tem(AcaoGuardada::DiminuirContrato)) throw db::Error(MensagemDiminuirContrato);
     db::inTransaction(database(), [&] {
         db::Table::updateRow(old, r);
         auditar(texto(r, "Documento"), QStringLiteral("Editando"));
@@ -223,7 +223,7 @@ void lancarEstoqueDoContrato(db::Database& banco, const TituloContrato& t, qint6
 
 void exigirDireitoBaixaContratos()
 {
-    if (!direitos::Tem(Direito::BaixaCARContratos)) throw db::Error(direitos::MensagemSemPermissao);
+    acoes::Exigir(AcaoGuardada::BaixarContrato);
 }
 
 }

@@ -124,7 +124,7 @@ int ContratosDeOutroCliente(db::Database& banco, const QList<qint64>& chaves2)
 qint64 UnificarContratos(db::Database& banco, qint64 chaveUnificacao, const QList<qint64>& chaves2,
                          const QDate& vencimento, const QDate& hoje)
 {
-    if (!direitos::Tem(Direito::BaixaCARContratos)) throw db::Error(direitos::MensagemSemPermissao);
+    acoes::Exigir(AcaoGuardada::UnificarContratos);
     if (chaves2.size() < 2) throw db::Error(QStringLiteral("Marque ao menos dois títulos para unificar."));
     if (!vencimento.isValid()) throw db::Error(QStringLiteral("Vencimento do título inválido."));
     if (ContratosDeOutroCliente(banco, chaves2) > 0) throw db::Error(MensagemUnificarClientesDiferentes);
@@ -172,7 +172,7 @@ qint64 UnificarContratos(db::Database& banco, qint64 chaveUnificacao, const QLis
 Currency AjustarValorContrato(db::Database& banco, qint64 chave2, Currency valor, bool desconto,
                               const std::optional<Currency>& valorVisto)
 {
-    if (desconto && !direitos::Tem(Direito::ExcluirContratos)) throw db::Error(MensagemDiminuirContrato);
+    if (desconto && !acoes::Tem(AcaoGuardada::DiminuirContrato)) throw db::Error(MensagemDiminuirContrato);
     Currency novo;
     db::inTransaction(banco, [&] {
         db::Expect e(banco, QStringLiteral("Contratos"));

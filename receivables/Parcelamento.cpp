@@ -4,6 +4,7 @@
 #include "core/USenha.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Expect.h"
+#include "platform/db/Referencias.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "receivables/Arredondamentos.h"
@@ -177,6 +178,10 @@ QList<qint64> GravarParcelamento(db::Database& banco, qint64 chave2, const QList
                 .definir(QStringLiteral("Origem"), origem::Parcial);
             if (!p.cheque.trimmed().isEmpty()) c.definir(QStringLiteral("Cobranca"), opcoes.hoje);
             novos << InserirTitulo(banco, c);
+            // The payment method and the financial operation typed are
+            // rows of their registers.
+            db::ConferirCodigos(banco, car::Tabela, {QStringLiteral("Tipo"), QStringLiteral("Portador")},
+                                {p.tipo, p.portador});
         }
         AtualizarTitulo(banco, chave2,
                         CamposTitulo()
@@ -205,6 +210,9 @@ ResultadoDesfazer DesfazerParcelamento(db::Database& banco, qint64 grupo, const 
             r = ResultadoDesfazer::TitulosBaixados;
             return;
         }
+        // An instalment the bank holds stays: its payment must find it.
+        if (const auto b = car::PrimeiroFechado(banco, car::Alcance::DoGrupo(grupo, origem::Parcial)))
+            throw db::Error(car::MensagemFechado(*b, QStringLiteral("desfazer o parcelamento")));
         for (const auto& [chave2, o] : fontesDoGrupo(banco, grupo, {origem::ParcialOrigem}))
             reabrirFonte(banco, chave2, origem::Documento);
         excluirDoGrupo(banco, grupo, origem::Parcial);
@@ -285,6 +293,9 @@ ResultadoDesfazer DesfazerUnificacao(db::Database& banco, qint64 grupo, const st
             r = ResultadoDesfazer::TitulosBaixados;
             return;
         }
+        // A unified title the bank holds stays: its payment must find it.
+        if (const auto b = car::PrimeiroFechado(banco, car::Alcance::DoGrupo(grupo, origem::Unificado)))
+            throw db::Error(car::MensagemFechado(*b, QStringLiteral("desfazer a unificação")));
         // The settled sources: "UA", and a returned cheque that kept "CD".
         db::sql::Statement q = db::sql::exec(
             banco,

@@ -20,10 +20,12 @@ void DeclararTabelas()
         .text("Cheque", 15).text("ChequeNominal", 50).text("CGCCheque", 14).text("Historico", 50)
         .text("Responsavel", 50).text("AuditoriaBaixa", 50).text("ObservacaoBaixa", 100)
         .date("DataComissao").date("PagamentoComissao").text("AuditoriaComissao", 50)
-        .real("ComissVendedor").text("PP", 1).integer("Unificado").text("Marcar", 1)
+        .real("ComissVendedor").percentage().text("PP", 1).integer("Unificado").text("Marcar", 1)
         .text("Acompanhamento", 1).date("DataVendaCredito").real("Dias").real("Atraso")
         .date("DescontoTit").text("Estado", 1).dateTime("Sincronizacao").text("EnviadoEquifax", 1)
         .text("CentroCustos", 2).text("PlanoContas", 15).integer("Empresa").real("TaxaBoleto")
+        // The payment method of a title is a row of its register.
+        .references("Tipo", "Cad_Faturadores", "Faturador")
         // Every title written pays for each index here, and every settlement
         // for each index holding its state: only what a read needs is kept.
         // The indexes named by their place in this list keep the names they
@@ -128,7 +130,7 @@ void DeclararTabelas()
         .text("Observacoes", 100).text("Acompanhamento", 1).text("Agendar", 1)
         .text("Vendedor01", 5).text("Vendedor02", 5).text("Vendedor03", 5).text("Vendedor04", 5)
         .text("Vendedor05", 5).text("Vendedor06", 5).text("Vendedor07", 5).text("Vendedor08", 5)
-        .text("Vendedor09", 5).text("Vendedor10", 5).real("ComissVendedor")
+        .text("Vendedor09", 5).text("Vendedor10", 5).real("ComissVendedor").percentage()
         .text("NFSe", 15).text("NFSeImpressa", 1).text("ProtocoloNFSe", 14).text("ReciboNFe", 50)
         .text("LoteNFe", 50).text("DataHoraNfe", 20).text("Origem", 2).integer("Unificado")
         // "T" once the text slip added the slip fee to Valor (never twice).

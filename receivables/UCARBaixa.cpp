@@ -783,7 +783,7 @@ void TFCARBaixa::TMIFiltroPlanoContasClick()
 
 void TFCARBaixa::SBBaixaClick()
 {
-    if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
+    if (!acoes::Verificar(AcaoGuardada::BaixarTitulo)) return;
     const QList<qint64> titulos = Selecao();
     if (titulos.isEmpty()) return;
     try {

@@ -77,7 +77,7 @@ void TFCARBaixa::SBDescontoClick()
         return;
     }
 
-    if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
+    if (!acoes::Verificar(AcaoGuardada::AcrescimoDescontoTitulo)) return;
     // Several highlighted rows are a selection; one is just the current title.
     const bool selecao = m_dbgCAR->selectionModel()->selectedRows().size() > 1;
     const QList<qint64> titulos = selecao ? Selecao() : QList<qint64>{atual};

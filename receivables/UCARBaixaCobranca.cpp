@@ -18,7 +18,7 @@ using namespace receivables;
 
 void TFCARBaixa::SBVendaCreditoClick()
 {
-    if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
+    if (!acoes::Verificar(AcaoGuardada::VendaCredito)) return;
     const QList<qint64> titulos = Selecao();
     if (titulos.isEmpty()) return;
     // The face value the net amount is typed against, as the titles stand now.

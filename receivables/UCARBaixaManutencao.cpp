@@ -93,7 +93,7 @@ void ComandosManutencaoCAR::Desfazerpendencia1Click()
             ui::ShowMessage(MensagemNaoPendencia);
             return false;
         }
-        return direitos::Verificar(Direito::BaixaCARContratos) && ui::Confirmar(PerguntaEstornarPendencia);
+        return acoes::Verificar(AcaoGuardada::DesfazerPendencia) && ui::Confirmar(PerguntaEstornarPendencia);
     }, false);
     if (!confirmado) return;
     if (!ui::ExecutarAcao(
@@ -237,7 +237,9 @@ void ComandosManutencaoCAR::Chequeemgarantia1Click()
 
 void ComandosManutencaoCAR::SBProrrogacaoClick()
 {
-    if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
+    // Both rights, of the user logged in now: the button was enabled for
+    // whoever was logged in when the window opened.
+    if (!acoes::Verificar(AcaoGuardada::ProrrogarTitulo)) return;
     const qint64 atual = m_lista.tituloAtual();
     if (!atual) return;
     QDate nova;

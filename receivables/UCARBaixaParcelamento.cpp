@@ -48,7 +48,7 @@ void TFCARBaixa::SBParcelamentoClick()
         desfazerGrupo(false);
         return;
     }
-    if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
+    if (!acoes::Verificar(AcaoGuardada::ParcelarTitulo)) return;
     const qint64 atual = TituloAtual();
     if (atual <= 0) return;
     try {
@@ -73,7 +73,7 @@ void TFCARBaixa::SBUnificarClick()
         desfazerGrupo(true);
         return;
     }
-    if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
+    if (!acoes::Verificar(AcaoGuardada::UnificarTitulos)) return;
     if (!ui::ExecutarAcao([&] {
         unificarSelecao();
     })) {
@@ -122,7 +122,7 @@ void TFCARBaixa::unificarSelecao()
 
 void TFCARBaixa::desfazerGrupo(bool unificacao)
 {
-    if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
+    if (!acoes::Verificar(AcaoGuardada::DesfazerParcelamento)) return;
     if (!QCAR.Active() || QCAR.IsEmpty()) return;
     const qint64 grupo = QCAR.FieldByName(QStringLiteral("Unificado")).AsInteger();
     if (grupo <= 0) return;

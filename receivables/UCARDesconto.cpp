@@ -60,6 +60,13 @@ void TFCARDesconto::BitBtn1Click()
     if (!lido) return;
     // Read in cents, it is cents: nothing is rounded.
     const std::optional<Currency> valor = lido->toCurrency(2, Rounding::HalfEven);
+    // An adjustment of nothing would only book two cash rows of 0,00.
+    if (!valor || valor->isZero()) {
+        ui::ShowMessage(MensagemAjusteZero);
+        EDesconto->setFocus();
+        EDesconto->selectAll();
+        return;
+    }
     if (EMotivo->text().trimmed().isEmpty()) {
         ui::ShowMessage(QStringLiteral("O motivo precisa ser preenchido."));
         EMotivo->setFocus();

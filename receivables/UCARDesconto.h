@@ -21,6 +21,9 @@ struct AjusteInformado {
     QString centroCustos;    // its `Grupo`
 };
 
+// An amount of zero is refused with this, the dialog staying open.
+inline const QString MensagemAjusteZero = QStringLiteral("O valor do acréscimo ou desconto precisa ser maior que zero.");
+
 class TFCARDesconto : public ui::JanelaParametros, public ui::ComResultado<AjusteInformado> {
     Q_OBJECT
 public:

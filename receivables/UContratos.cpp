@@ -882,7 +882,7 @@ QList<qint64> TFContratos::Marcados() const
 
 void TFContratos::SBBaixaClick()
 {
-    if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
+    if (!acoes::Verificar(AcaoGuardada::BaixarContrato)) return;
     if (editando() && !Gravar()) return;
     if (TContratos.IsEmpty()) return;
     if (TitulosEmAberto) baixar();

@@ -43,7 +43,7 @@ void ComandosContratos::SBUnificarClick()
     if (!m_lista.titulosEmAberto()) return;
     if (!m_lista.gravarEdicao()) return;
     if (m_lista.vazia()) return;
-    if (!direitos::Verificar(Direito::BaixaCARContratos)) return;
+    if (!acoes::Verificar(AcaoGuardada::UnificarContratos)) return;
     const qint64 chaveUnificacao = m_lista.chaveAtual();
     // Only the rows marked count here, not the current one alone.
     QList<qint64> marcados;
@@ -77,7 +77,7 @@ void ComandosContratos::SBDescontoClick()
     m_lista.executarDialogo(d);
     if (!d.Resultado()) return;
     const AjusteInformado& a = *d.Resultado();
-    if (a.desconto && !direitos::Tem(Direito::ExcluirContratos)) {
+    if (a.desconto && !acoes::Tem(AcaoGuardada::DiminuirContrato)) {
         ui::ShowMessage(receivables::MensagemDiminuirContrato);
         return;
     }

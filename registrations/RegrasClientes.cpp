@@ -107,7 +107,7 @@ SaidaCGC ConferirCGCFornecedor(db::Dataset& fornecedores, db::Database& banco, b
 
 bool AlternarBloqueio(db::Dataset& ds, bool contaCorrente)
 {
-    if (!direitos::Verificar(Direito::LiberarBloqueio)) return false;
+    if (!acoes::Verificar(AcaoGuardada::BloquearCliente)) return false;
     const bool bloquear = ds.FieldByName(QStringLiteral("Bloqueio")).AsString() != u"T";
     const QString novo = bloquear ? QStringLiteral("T") : QStringLiteral("F");
     auto* tabela = dynamic_cast<db::Table*>(&ds);

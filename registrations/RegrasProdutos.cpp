@@ -63,18 +63,31 @@ bool GravarProduto(db::Table& produtos, const QString& produtoAnterior)
     const bool renomear = editando && !produtoAnterior.isEmpty() && novo != produtoAnterior;
     db::Database& banco = produtos.database();
     db::Transaction t(banco);
-    if (!produtos.Post()) return false;
-    try {
-        if (renomear)
-            db::sql::exec(banco, QStringLiteral("UPDATE Estoque SET Produto = ? WHERE Produto = ?"), {novo, produtoAnterior});
-        t.commit();
-    } catch (...) {
+    const auto relerAnterior = [&] {
         t.rollback();
-        // The dataset already shows the row as written: read it back as it
-        // stands again, under its old code.
         produtos.Close();
         produtos.Open();
         produtos.Locate(QStringLiteral("Produto"), produtoAnterior);
+    };
+    // The stock rows follow the new code first: the product's own row, whose
+    // old code no row then names, is written next (a code in use is not
+    // changed under its rows, db::Table).
+    if (renomear) {
+        try {
+            db::sql::exec(banco, QStringLiteral("UPDATE Estoque SET Produto = ? WHERE Produto = ?"), {novo, produtoAnterior});
+        } catch (...) {
+            // The product's row is read back as it stands, under its old code.
+            relerAnterior();
+            throw;
+        }
+    }
+    if (!produtos.Post()) return false;
+    try {
+        t.commit();
+    } catch (...) {
+        // The dataset already shows the row as written: read it back as it
+        // stands again, under its old code.
+        relerAnterior();
         throw;
     }
     return true;

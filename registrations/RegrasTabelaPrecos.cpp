@@ -253,6 +253,8 @@ int SemEstouroDePreco(const std::function<int()>& alteracao)
         return alteracao();
     } catch (const std::overflow_error&) {
         throw db::Error(MensagemPrecoForaDoLimite);
+    } catch (const ValorForaDoLimite&) {
+        throw db::Error(MensagemPrecoForaDoLimite);
     }
 }
 

@@ -10,8 +10,8 @@ void DeclararTabelasCadastros()
         // Which commission a sale of a supergroup's products earns when given
         // with a discount percentage.
         db::Schema::add(db::TableDef(QStringLiteral("ComissaoSupergrupos"))
-                            .text(QStringLiteral("Supergrupo"), 2).real(QStringLiteral("Desconto"))
-                            .real(QStringLiteral("Comissao"))
+                            .text(QStringLiteral("Supergrupo"), 2).real(QStringLiteral("Desconto")).percentage()
+                            .real(QStringLiteral("Comissao")).percentage()
                             .primaryKey({QStringLiteral("Supergrupo"), QStringLiteral("Desconto")}));
         // Air-cargo places: the city name is compared with the document's
         // sender city as stored.
@@ -28,7 +28,7 @@ void DeclararTabelasCadastros()
         taxas.autoIncrement(QStringLiteral("Registro"))
             .text(QStringLiteral("OrigemCod"), 3).text(QStringLiteral("DestCod"), 3).text(QStringLiteral("DestNome"), 50);
         for (const char* c : {"TaxaMinima", "PesoMinimo", "Peso25", "Peso50", "Peso300", "Peso1000", "PesoAcima1000"})
-            taxas.real(QString::fromLatin1(c));
+            taxas.real(QString::fromLatin1(c)).withoutSign();
         taxas.index({QStringLiteral("OrigemCod")});
         db::Schema::add(taxas);
         // The log of contacts with a client; the database numbers the rows

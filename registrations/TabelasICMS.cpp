@@ -12,13 +12,15 @@ void DeclararTabelasICMS()
         // One row per state; the window edits only the rows that exist.
         db::TableDef icms(QStringLiteral("Cad_ICMS"));
         icms.text(QStringLiteral("UF"), 2);
+        // Rates in percent, without sign: a document's rate (two places, as
+        // the CT-e writes it) and the reductions and advances as typed.
         for (int i = 1; i <= 5; ++i) {
-            icms.real(QStringLiteral("Aliquota%1").arg(i));
-            icms.real(QStringLiteral("Reducao%1").arg(i));
-            icms.real(QStringLiteral("AliquotaInterna%1").arg(i));
+            icms.real(QStringLiteral("Aliquota%1").arg(i)).percentage(2);
+            icms.real(QStringLiteral("Reducao%1").arg(i)).percentage();
+            icms.real(QStringLiteral("AliquotaInterna%1").arg(i)).percentage(2);
         }
-        icms.real(QStringLiteral("Antecipacao")).real(QStringLiteral("Antecipacao2"))
-            .real(QStringLiteral("Antecipacao3")).real(QStringLiteral("Antecipacao4"));
+        icms.real(QStringLiteral("Antecipacao")).percentage().real(QStringLiteral("Antecipacao2")).percentage()
+            .real(QStringLiteral("Antecipacao3")).percentage().real(QStringLiteral("Antecipacao4")).percentage();
         icms.primaryKey({QStringLiteral("UF")});
         db::Schema::add(icms);
 
@@ -27,8 +29,8 @@ void DeclararTabelasICMS()
         db::Schema::add(db::TableDef(QStringLiteral("Cad_IcmsSubst"))
                             .autoIncrement(QStringLiteral("Registro"))
                             .integer(QStringLiteral("Chave")).text(QStringLiteral("UF"), 2)
-                            .real(QStringLiteral("Agregacao")).real(QStringLiteral("Reducao"))
-                            .real(QStringLiteral("ICMS")).real(QStringLiteral("ICMSSimples"))
+                            .real(QStringLiteral("Agregacao")).percentage().real(QStringLiteral("Reducao")).percentage()
+                            .real(QStringLiteral("ICMS")).percentage(2).real(QStringLiteral("ICMSSimples")).percentage(2)
                             .index({QStringLiteral("Chave")}).index({QStringLiteral("UF")}));
         return true;
     }();

@@ -359,6 +359,9 @@ void TFTabelaPrecos::montar()
             m_custoAnteriorNulo = c.IsNull();
         };
         QProdutos->BeforePost = [this](db::Dataset& d) {
+            // The right of the user logged in as the price is written (another
+            // may have typed it before "Logar com outro usuário").
+            acoes::Exigir(AcaoGuardada::AlterarPrecoTabela);
             m_postandoEdicao = d.state() == db::State::Edit;
             d.FieldByName(QStringLiteral("Sincronizacao")).SetAsDateTime(QDateTime::currentDateTime());
         };
@@ -378,7 +381,7 @@ void TFTabelaPrecos::montar()
         QProdutos->BeforeDelete = [](db::Dataset&) { throw db::Abort{}; };
         QProdutos->BeforeInsert = [](db::Dataset&) { throw db::Abort{}; };
         Modelo = new ui::ModeloEdicao(*QProdutos, colunasTabelaPrecos(), m_podeAlterarPreco);
-        Modelo->PodeEditar = [this] { return m_podeAlterarPreco && !m_somenteConsulta; };
+        Modelo->PodeEditar = [this] { return acoes::Tem(AcaoGuardada::AlterarPrecoTabela) && !m_somenteConsulta; };
         DBGrid1 = new registrations::GradeTabelaPrecos(*Modelo, this);
         DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
         DBGrid1->GravarUltima = [this] {

@@ -319,7 +319,12 @@ std::optional<LinhaBalcao> CounterSale::LancarLinha(const QString& codigo, doubl
     l.produto = codigo.toUpper();
     l.quantidade = quantidade;
     l.preco = PrecoUnitario(*p, desconto);
-    l.valor = ValorDaLinha(l.preco, quantidade);
+    // The line and the sale's total with it, before anything is written: a
+    // quantity whose value is past what an amount holds is refused whole.
+    const Currency total = ParaOCampo(QStringLiteral("Total das compras"), [&] {
+        l.valor = ValorDaLinha(l.preco, quantidade);
+        return devolucao ? TotalCupom - l.valor : TotalCupom + l.valor;
+    });
     l.devolucao = devolucao;
     l.descricao = devolucao ? QStringLiteral("DEV - ") + p->descricao : p->descricao;
 
@@ -345,8 +350,7 @@ std::optional<LinhaBalcao> CounterSale::LancarLinha(const QString& codigo, doubl
     const qint64 id = core::InserirComChave(m_banco, QStringLiteral("Estoque"), colunas, v, QStringLiteral("Chave2"));
     RegistrarLinha(id, l.preco, devolucao ? quantidade : -quantidade);
 
-    if (devolucao) TotalCupom -= l.valor;
-    else TotalCupom += l.valor;
+    TotalCupom = total;
     CupomAberto = true;
     return l;
 }

@@ -7,6 +7,7 @@
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
+#include "sales/FreightPosting.h"
 #include "sales/Parcelas.h"
 
 namespace sales {
@@ -80,6 +81,18 @@ bool GravarDocumento(db::Database& banco, db::Dataset& v, const std::function<vo
     try {
         db::inTransaction(banco, [&] {
             bool documentoEhChave = false;
+            if (!novo) {
+                // A document of an earlier day is changed only with the
+                // right, asked of the user logged in now.
+                db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT Emissao FROM Vendas WHERE Chave = ?"),
+                                                      {chave.AsString()});
+                if (st->next()) {
+                    const QDate emissao =
+                        db::sql::fromDb(banco.backend(), db::FieldType::DateTime, st->value(0)).toDateTime().date();
+                    st->finish();
+                    if (!PodeAlterarConhecimento(emissao)) throw db::Error(direitos::MensagemSemPermissao);
+                }
+            }
             if (novo) {
                 chave.SetAsString(ChaveNovoDocumento(banco));
                 documentoEhChave = documentoDigitado.isEmpty() && !perfil::Ativo(47);

@@ -37,7 +37,10 @@ QString NumerarNovoDocumento(db::Database& banco, const QString& chave, bool doc
 // a server (ChaveNovoDocumento, NumerarNovoDocumento); an empty number
 // takes the key (unless the installation keeps numbers typed, profile 47);
 // a number another document has is refused with "Documento já utilizado"
-// (db::Error, nothing written); `lancamento` (the posting rules: stock row,
+// (db::Error, nothing written); so is the edit of a stored document issued
+// before today by a user without the right to change it
+// (PodeAlterarConhecimento, "Desculpe, você não tem permissão");
+// `lancamento` (the posting rules: stock row,
 // instalments) runs after the key is known and before the row is written,
 // in the same transaction. Returns false when a rule of the dataset aborted
 // the post.

@@ -27,6 +27,8 @@ bool IEmissaoCTe::CancelarAutorizado(const PedidoCTe&, const QString&)
     return false;
 }
 
+QString IEmissaoCTe::RecusaCancelamento(db::Database&, const QString&) { return {}; }
+
 bool IEmissaoCTe::CartaCorrecao(const PedidoCTe&, QWidget*)
 {
     ui::ShowMessage(comandos::MensagemIndisponivel);

@@ -41,6 +41,11 @@ public:
     // accepts it, the document is cancelled here with `motivo`. True when the
     // document was cancelled.
     virtual bool CancelarAutorizado(const PedidoCTe& p, const QString& motivo);
+    // Why the document `chave` may not be cancelled for what the fiscal
+    // documents hold of it (a manifest still carries its CT-e), or empty.
+    // Asked by the cancellation itself, inside its transaction. The default
+    // finds nothing.
+    virtual QString RecusaCancelamento(db::Database& banco, const QString& chave);
     // "Carta de correção eletrônica (CCE)": the correction letter dialog,
     // modal over `pai`. True when a letter was registered.
     virtual bool CartaCorrecao(const PedidoCTe& p, QWidget* pai);

@@ -61,6 +61,81 @@ Currency baseGravada(db::Database& banco, const Conhecimento& doc)
     return CalcularFrete(EntradaDe(doc, LerLinhaServico(banco, doc.chave))).base;
 }
 
+// The stored document and its stock row, when the document is stored (a
+// new one is written by the caller after its posting).
+struct Guardado {
+    Conhecimento doc;
+    LinhaServico servico;
+};
+std::optional<Guardado> lerGuardado(db::Database& banco, const QString& chave)
+{
+    if (!db::sql::hasRow(banco, QStringLiteral("SELECT Chave FROM Vendas WHERE Chave = ?"), {chave})) return std::nullopt;
+    return Guardado{LerConhecimento(banco, chave), LerLinhaServico(banco, chave)};
+}
+
+// `doc` as its posting stores it with the stock row `s`: the subtotal taken
+// from the row, "Frete (valor)" emptied.
+Conhecimento comoLancado(Conhecimento doc, const LinhaServico& s)
+{
+    doc.fretePeso = FretePesoCalculado(doc.porPeso(), s.semana, s.pCadastro, s.cCadastro);
+    doc.freteValor = Currency();
+    return doc;
+}
+
+bool mesmoNumero(double a, double b) { return qFuzzyCompare(1 + a, 1 + b); }
+
+// True when a posting of `a` with stock row `sa` gives what `b` with `sb`
+// gives: the freight and what it is computed from, the values and weight of
+// the NF-e, the stock row's typed values, and what the instalments carry
+// (payment method, payer, issue date, number, commission).
+bool mesmasFiguras(const Conhecimento& a, const LinhaServico& sa, const Conhecimento& b, const LinhaServico& sb)
+{
+    const EntradaFrete ea = EntradaDe(comoLancado(a, sa), sa), eb = EntradaDe(comoLancado(b, sb), sb);
+    return ea.porPeso == eb.porPeso && ea.fretePeso == eb.fretePeso && ea.cCadastro == eb.cCadastro
+        && ea.secCat == eb.secCat && ea.despacho == eb.despacho && ea.pedagio == eb.pedagio && ea.ademe == eb.ademe
+        && ea.awb == eb.awb && ea.outros == eb.outros && mesmoNumero(ea.adValorem, eb.adValorem)
+        && ea.valorNF == eb.valorNF && mesmoNumero(ea.icms, eb.icms) && ea.inss == eb.inss
+        && mesmoNumero(sa.semana, sb.semana) && sa.pCadastro == sb.pCadastro && mesmoNumero(sa.unidade, sb.unidade)
+        && sa.produto == sb.produto && a.tpRecebimento == b.tpRecebimento && pagador(a) == pagador(b)
+        && a.emissao == b.emissao && a.documento == b.documento && mesmoNumero(a.comissVendedor, b.comissVendedor);
+}
+
+// What the instalments of `doc` with stock row `s` would be built from.
+ParametrosCAR parametrosComoLancado(db::Database& banco, const Conhecimento& doc, const LinhaServico& s)
+{
+    Conhecimento d = comoLancado(doc, s);
+    d.icmSubstValor = CalcularFrete(EntradaDe(d, s)).icmsValor;
+    return ParametrosDe(banco, d, s);
+}
+
+bool mesmasParcelas(const ParametrosCAR& a, const ParametrosCAR& b)
+{
+    return a.chave == b.chave && a.documento == b.documento && a.formaRecebimento == b.formaRecebimento
+        && a.emissao == b.emissao && a.valor == b.valor && a.cliente == b.cliente
+        && mesmoNumero(a.comissVendedor, b.comissVendedor);
+}
+
+}
+
+// ---- when a document's figures may change -------------------------------------
+
+QString RecusaConhecimentoFechado(const QString& impresso, const QString& selo)
+{
+    if (impresso.trimmed() == u"T") return MensagemCTeAutorizado;
+    if (selo.trimmed() == u"Pendente") return MensagemCTeEnviado;
+    return {};
+}
+
+bool PodeAlterarConhecimento(const QDate& emissao)
+{
+    return !emissao.isValid() || emissao >= QDate::currentDate() || direitos::Tem(DireitoDocumentoPassado);
+}
+
+void ConferirConhecimentoAlteravel(const Conhecimento& doc)
+{
+    if (const QString recusa = RecusaConhecimentoFechado(doc.impresso, doc.selo); !recusa.isEmpty())
+        throw db::Error(recusa);
+    if (!PodeAlterarConhecimento(doc.emissao)) throw db::Error(direitos::MensagemSemPermissao);
 }
 
 // ---- reading -------------------------------------------------------------------
@@ -70,7 +145,7 @@ Conhecimento LerConhecimento(db::Database& banco, const QString& chave)
     db::sql::Statement st = db::sql::exec(
         banco,
         QStringLiteral("SELECT Chave, Documento, TpRecebimento, Pedido, Cliente, Remetente, Cosignatario, Redespacho, "
-                       "FretePorConta, Vendedor, UF, INSS, Devolucao, ER, Impresso, ContigenciaNFe, ReciboNfe, "
+                       "FretePorConta, Vendedor, UF, INSS, Devolucao, ER, Impresso, ContigenciaNFe, ReciboNfe, Selo, "
                        "Emissao, Cancelado, ComissVendedor, ICMS, AdValorem, FretePeso, FreteValor, SecCat, Despacho, "
                        "Pedagio, Ademe, Awb, Outros, ValorNF, ICMSubstValor, Faturamento FROM Vendas WHERE Chave = ?"),
         {chave});
@@ -82,7 +157,7 @@ Conhecimento LerConhecimento(db::Database& banco, const QString& chave)
     Conhecimento d;
     QString* textos[] = {&d.chave, &d.documento, &d.tpRecebimento, &d.pedido, &d.cliente, &d.remetente,
                          &d.cosignatario, &d.redespacho, &d.fretePorConta, &d.vendedor, &d.uf, &d.inss,
-                         &d.devolucao, &d.er, &d.impresso, &d.contigenciaNFe, &d.reciboNfe};
+                         &d.devolucao, &d.er, &d.impresso, &d.contigenciaNFe, &d.reciboNfe, &d.selo};
     int i = 0;
     for (QString* t : textos) *t = texto(q.value(i++));
     d.emissao = db::sql::fromDb(banco.backend(), FieldType::DateTime, q.value(i++)).toDateTime().date();
@@ -107,7 +182,7 @@ Conhecimento ConhecimentoDe(db::Dataset& v)
     d.cliente = s("Cliente"); d.remetente = s("Remetente"); d.cosignatario = s("Cosignatario");
     d.redespacho = s("Redespacho"); d.fretePorConta = s("FretePorConta"); d.vendedor = s("Vendedor");
     d.uf = s("UF"); d.inss = s("INSS"); d.devolucao = s("Devolucao"); d.er = s("ER"); d.impresso = s("Impresso");
-    d.contigenciaNFe = s("ContigenciaNFe"); d.reciboNfe = s("ReciboNfe");
+    d.contigenciaNFe = s("ContigenciaNFe"); d.reciboNfe = s("ReciboNfe"); d.selo = s("Selo");
     d.emissao = v.FieldByName(QStringLiteral("Emissao")).AsDateTime().date();
     d.cancelado = v.FieldByName(QStringLiteral("Cancelado")).IsNull() ? QDateTime()
                                                                        : v.FieldByName(QStringLiteral("Cancelado")).AsDateTime();
@@ -204,9 +279,13 @@ NotasDoConhecimento LerNotasDoConhecimento(db::Database& banco, const QString& c
     return n;
 }
 
-ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
-                                       const std::optional<LinhaServico>& digitada, const QString& formaPadrao,
-                                       const std::optional<NotasDoConhecimento>& notasAntes)
+namespace {
+
+// LancarConhecimento, with the stored document and stock row when the
+// caller has just read them in its transaction (`lido`; else read here).
+ResultadoLancamento lancar(db::Database& banco, Conhecimento& doc, const std::optional<LinhaServico>& digitada,
+                           const QString& formaPadrao, const std::optional<NotasDoConhecimento>& notasAntes,
+                           const std::optional<Guardado>& lido)
 {
     ResultadoLancamento res;
     const Conhecimento original = doc;
@@ -223,7 +302,7 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
         const bool valorMudou = notasAntes && notasAntes->valor != valor;
 
         // 2. The stock row as typed, with the weight of the NF-e.
-        LinhaServico servico = digitada ? *digitada : LerLinhaServico(banco, doc.chave);
+        LinhaServico servico = digitada ? *digitada : lido ? lido->servico : LerLinhaServico(banco, doc.chave);
         if (!servico.existe && digitada) {
             // The window's new row may already be stored by an earlier default.
             const LinhaServico guardada = LerLinhaServico(banco, doc.chave);
@@ -241,8 +320,11 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
             for (const QString& c : chaves) {
                 const QString proxima = lista.isEmpty() ? c : lista + QStringLiteral(" / ") + c;
                 if (max > 0 && proxima.size() > max) {
-                    res.avisos << QStringLiteral("As chaves das NF-e passam de %1 posições: só as primeiras foram "
-                                                 "guardadas no campo de busca.").arg(max);
+                    // Said when the list the search field keeps changes, not
+                    // at every posting of the same NF-e.
+                    if (lista != original.pedido)
+                        res.avisos << QStringLiteral("As chaves das NF-e passam de %1 posições: só as primeiras foram "
+                                                     "guardadas no campo de busca.").arg(max);
                     break;
                 }
                 lista = proxima;
@@ -258,6 +340,22 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
         if (doc.dePedidoPendente()) {
             res.parcelas = -1;
             return;
+        }
+
+        // A stored document is posted against what it stores.
+        const std::optional<Guardado> guardado = lido ? lido : lerGuardado(banco, doc.chave);
+        if (guardado) {
+            const QString fechado = RecusaConhecimentoFechado(guardado->doc.impresso, guardado->doc.selo);
+            if (!fechado.isEmpty()) {
+                if (!mesmasFiguras(doc, servico, guardado->doc, guardado->servico)) throw db::Error(fechado);
+                // Nothing moves: the stock row and the instalments stay as the CT-e has them.
+                doc.fretePeso = guardado->doc.fretePeso;
+                doc.freteValor = guardado->doc.freteValor;
+                doc.icmSubstValor = guardado->doc.icmSubstValor;
+                res.base = CalcularFrete(EntradaDe(doc, servico)).base;
+                res.parcelas = -1;
+                return;
+            }
         }
 
         // 6. Stored freight values, then the totals with them.
@@ -308,12 +406,37 @@ ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
                           v);
         }
 
-        // 8. The instalments, built again.
-        const ResultadoCAR car = RefazerParcelas(banco, ParametrosDe(banco, doc, servico));
+        // 8. The instalments, built again; those the cash book, a buyer or
+        // the bank holds stay, and then nothing may move them.
+        const ParametrosCAR parametros = ParametrosDe(banco, doc, servico);
+        if (const std::optional<ParcelaBloqueada> presa = PrimeiraParcelaBloqueada(banco, doc.chave)) {
+            if (!guardado || !mesmasParcelas(parametros, parametrosComoLancado(banco, guardado->doc, guardado->servico)))
+                throw db::Error(MensagemParcelaPresa(*presa));
+            res.parcelas = -1;
+            return;
+        }
+        // After a change of the NF-e rows only the amount can have moved:
+        // the instalments take it in place when they stand as built.
+        ResultadoCAR car;
+        if (notasAntes) {
+            car = AcertarParcelas(banco, parametros);
+        } else {
+            car::Excluir(banco, car::Alcance::ParcelasDoDocumento(doc.chave));
+            car = CalcularCAR(banco, parametros);
+        }
         res.parcelas = car.quantidade;
         if (!car.aviso.isEmpty()) res.avisos << car.aviso;
     });
     return res;
+}
+
+}
+
+ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
+                                       const std::optional<LinhaServico>& digitada, const QString& formaPadrao,
+                                       const std::optional<NotasDoConhecimento>& notasAntes)
+{
+    return lancar(banco, doc, digitada, formaPadrao, notasAntes, std::nullopt);
 }
 
 ResultadoLancamento LancarNoDataset(db::Database& banco, db::Dataset& vendas, db::Dataset* estoque,
@@ -351,7 +474,8 @@ ResultadoLancamento GravarLancamento(db::Database& banco, const QString& chave,
     ResultadoLancamento r;
     db::inTransaction(banco, [&] {
         Conhecimento doc = LerConhecimento(banco, chave);
-        r = LancarConhecimento(banco, doc, std::nullopt, {}, notasAntes);
+        const Guardado lido{doc, LerLinhaServico(banco, chave)};
+        r = lancar(banco, doc, std::nullopt, {}, notasAntes, lido);
         db::sql::exec(banco,
                       QStringLiteral("UPDATE Vendas SET ValorNF = ?, Pedido = ?, TpRecebimento = ?, FretePeso = ?, "
                                      "FreteValor = ?, ICMSubstValor = ? WHERE Chave = ?"),
@@ -387,36 +511,83 @@ ResultadoCAR RefazerParcelasDoConhecimento(db::Database& banco, const QString& c
     return r;
 }
 
-std::shared_ptr<db::Parent> PaiDoConhecimento(db::Database& banco, const QString& colunaLinha,
-                                              TotalMostrado totalMostrado)
+namespace {
+
+// The columns an instalment of a document closed for its figures keeps as
+// they stand: what the CT-e declares of it and what ties it to the document.
+// Its slip mark, bearer and cheque may still be written: the slips of an
+// authorised CT-e are printed after it.
+const char* const ColunasDaParcelaFechada[] = {"Chave",  "Documento", "Vencimento", "Valor", "Valor2", "VLOriginal",
+                                               "Dias",   "Tipo",      "Cliente",    "Emissao", "Cancelado"};
+
+void conferirParcelaFechada(db::Database& banco, const db::Parent::LineValues& linha, bool escrita, const QString& recusa)
+{
+    const QVariant id = linha(QStringLiteral("Chave2"));
+    if (!escrita || !id.isValid() || id.isNull() || id.toLongLong() == 0) throw db::Error(recusa);   // deleted, or new
+    const db::TableDef* t = db::Schema::find(car::Tabela);
+    QStringList colunas;
+    for (const char* c : ColunasDaParcelaFechada) colunas << QLatin1String(c);
+    db::sql::Statement st = db::sql::exec(
+        banco, QStringLiteral("SELECT %1 FROM CAReceber WHERE Chave2 = ?").arg(colunas.join(QStringLiteral(", "))),
+        {id.toLongLong()});
+    if (!st->next()) throw db::Error(recusa);
+    for (int i = 0; i < colunas.size(); ++i) {
+        const db::ColumnDef* c = t ? t->column(colunas[i]) : nullptr;
+        if (!c) continue;
+        const QVariant guardado = db::sql::fromDb(banco.backend(), c->type, st->value(i));
+        const QVariant levado = linha(colunas[i]);
+        const bool data = c->type == FieldType::Date || c->type == FieldType::DateTime;
+        const bool igual = data ? db::sql::canonical(FieldType::DateTime, guardado).toDateTime().date()
+                                      == db::sql::canonical(FieldType::DateTime, levado).toDateTime().date()
+                                : db::sql::sameValue(c->type, guardado, levado);
+        if (!igual) throw db::Error(recusa);
+    }
+}
+
+std::shared_ptr<db::Parent> paiDoConhecimento(db::Database& banco, const QString& colunaLinha, TotalMostrado totalMostrado,
+                                              bool parcelas)
 {
     auto p = std::make_shared<db::Parent>(banco, QStringLiteral("Vendas"));
     p->link(QStringLiteral("Chave"), colunaLinha).isNull(QStringLiteral("Cancelado"));
-    if (totalMostrado)
-        p->dependsOn([&banco, colunaLinha, totalMostrado](const db::Parent::LineValues& linha) {
-            const QString chave = linha(colunaLinha).toString();
-            const std::optional<Currency> mostrado = totalMostrado(chave);
-            if (!mostrado) return;
-            // The document is held: the total its stored values give now.
-            const Currency gravado = baseGravada(banco, LerConhecimento(banco, chave));
-            if (gravado != *mostrado)
-                throw db::Stale(QStringLiteral("Vendas: %1 total %2, mostrado %3")
-                                    .arg(chave, gravado.toPlainString(4), mostrado->toPlainString(4)));
-        });
+    p->dependsOn([&banco, colunaLinha, totalMostrado, parcelas](const db::Parent::LineValues& linha, bool escrita) {
+        const QString chave = linha(colunaLinha).toString();
+        // The document is held: its CT-e state, its date and the user's
+        // right as they are now; then the total its stored values give.
+        const Conhecimento doc = LerConhecimento(banco, chave);
+        if (const QString fechado = RecusaConhecimentoFechado(doc.impresso, doc.selo); !fechado.isEmpty()) {
+            if (!parcelas) throw db::Error(fechado);
+            conferirParcelaFechada(banco, linha, escrita, fechado);
+        }
+        if (!PodeAlterarConhecimento(doc.emissao)) throw db::Error(direitos::MensagemSemPermissao);
+        const std::optional<Currency> mostrado = totalMostrado ? totalMostrado(chave) : std::nullopt;
+        if (!mostrado) return;
+        const Currency gravado = baseGravada(banco, doc);
+        if (gravado != *mostrado)
+            throw db::Stale(QStringLiteral("Vendas: %1 total %2, mostrado %3")
+                                .arg(chave, gravado.toPlainString(4), mostrado->toPlainString(4)));
+    });
     return p;
+}
+
+}
+
+std::shared_ptr<db::Parent> PaiDoConhecimento(db::Database& banco, const QString& colunaLinha,
+                                              TotalMostrado totalMostrado)
+{
+    return paiDoConhecimento(banco, colunaLinha, std::move(totalMostrado), false);
 }
 
 void RegrasParcelasDoConhecimento(db::Database& banco, db::Dataset& car, db::Dataset& vendas,
                                   std::function<Currency()> totalMostrado)
 {
-    car.SetParent(PaiDoConhecimento(
+    car.SetParent(paiDoConhecimento(
         banco, QStringLiteral("Chave"), [&vendas, totalMostrado](const QString& chave) -> std::optional<Currency> {
             // A document being edited is posted with its own instalments.
             if (!totalMostrado || vendas.state() != db::State::Browse || vendas.IsEmpty()
                 || vendas.FieldByName(QStringLiteral("Chave")).AsString() != chave)
                 return std::nullopt;
             return totalMostrado();
-        }));
+        }, true));
     auto campo = [](db::Dataset& ds, const char* nome) -> db::Field& { return ds.FieldByName(QLatin1String(nome)); };
     car.OnNewRecord = [&vendas, campo](db::Dataset& c) {
         campo(c, "Tipo").SetAsString(campo(vendas, "TpRecebimento").AsString());
@@ -547,12 +718,31 @@ ResultadoNumeracao NumerarConhecimento(db::Database& banco, const QString& chave
         if (!doc.ativo()) throw db::Stale(QStringLiteral("Vendas: %1 cancelado").arg(chave));
         // The company counter is taken inside this transaction: two
         // workstations never share a number, and a failed numbering uses none.
+        // A number can also be typed in "Documento": one another document
+        // already holds in this series (whatever its zeros, cancelled or
+        // not), or whose text any document holds, is passed over. A document
+        // still showing its key as its number holds none.
+        const bool contingencia = doc.contigenciaNFe == u"T";
+        const int max = largura("Vendas", "Documento");
+        const auto ocupado = [&](qlonglong n) {
+            const QVariantList formas = core::FormasDoNumero(n, qMax(max, 6));
+            QStringList marcas;
+            for (qsizetype i = 0; i < formas.size(); ++i) marcas << QStringLiteral("?");
+            db::sql::Statement st = db::sql::exec(
+                banco,
+                QStringLiteral("SELECT COUNT(*) FROM Vendas WHERE Chave <> ? AND (Documento = ? OR (Documento IN (%1) "
+                               "AND Documento <> Chave AND %2))")
+                    .arg(marcas.join(QStringLiteral(", ")),
+                         contingencia ? QStringLiteral("ContigenciaNFe = 'T'")
+                                      : QStringLiteral("(ContigenciaNFe IS NULL OR ContigenciaNFe <> 'T')")),
+                QVariantList{chave, ZerosEsquerdaCurto(n, 6)} + formas);
+            return st->next() && st->value(0).toLongLong() > 0;
+        };
         const qlonglong numero =
-            core::ProximoContadorEmpresa(banco, doc.contigenciaNFe == u"T" ? core::ContadorEmpresa::NFScan
-                                                                            : core::ContadorEmpresa::CTE)
+            core::ProximoContadorEmpresa(banco, contingencia ? core::ContadorEmpresa::NFScan : core::ContadorEmpresa::CTE,
+                                         core::TabelaEmpresa::Cad_Empresa, 1, -1, ocupado)
                 .numero;
         r.documento = ZerosEsquerdaCurto(numero, 6);
-        const int max = largura("Vendas", "Documento");
         if (max > 0 && r.documento.size() > max)
             throw db::Error(QStringLiteral("O número %1 não cabe no documento.").arg(r.documento));
         db::sql::exec(banco, QStringLiteral("UPDATE Vendas SET Documento = ? WHERE Chave = ?"), {r.documento, chave});
@@ -583,6 +773,9 @@ QString CarimboResponsavel(const QDateTime& agora)
 
 std::optional<QString> RecusaCancelamento(db::Database& banco, const QString& chave)
 {
+    // A CT-e the fiscal documents still hold (an open manifest carries it).
+    if (IEmissaoCTe* e = EmissaoCTe())
+        if (const QString recusa = e->RecusaCancelamento(banco, chave); !recusa.isEmpty()) return recusa;
     const std::optional<ParcelaBloqueada> b = PrimeiraParcelaBloqueada(banco, chave);
     if (!b) return std::nullopt;
     const QString data = b->data.toString(QStringLiteral("dd/MM/yyyy"));

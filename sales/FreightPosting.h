@@ -9,6 +9,7 @@
 //    cancel button) and its reversal (EstornarCancelamento; EstornarVenda).
 // Messages and questions go through platform/ui and are shown outside the
 // transactions.
+#include "core/Direitos.h"
 #include "platform/base/Currency.h"
 #include "platform/db/Database.h"
 #include "platform/db/Parent.h"
@@ -46,7 +47,7 @@ inline const QString OperacaoDescancelamento = QStringLiteral("Descancelamento")
 struct Conhecimento {
     QString chave, documento, tpRecebimento, pedido;
     QString cliente, remetente, cosignatario, redespacho, fretePorConta, vendedor;
-    QString uf, inss, devolucao, er, impresso, contigenciaNFe, reciboNfe;
+    QString uf, inss, devolucao, er, impresso, contigenciaNFe, reciboNfe, selo;
     QString faturamento;                 // "T": made from a pending order
     QDate emissao;
     QDateTime cancelado;                 // null: active
@@ -70,6 +71,34 @@ struct LinhaServico {
     double unidade = 0, semana = 0;
     Currency cCadastro, pCadastro;
 };
+
+// ---- when a document's figures may change ---------------------------------
+//
+// A document whose CT-e the tax authority authorised (`Impresso` "T", its
+// protocol in `Selo`) or holds while the clerk waits for the result (`Selo`
+// "Pendente") keeps what the CT-e declares: its NF-e rows, instalments,
+// stock row and amounts are not written again; a correction is a CC-e or a
+// complementary CT-e. A document issued before today is changed, with its
+// stock row and instalments, only by a user holding DireitoDocumentoPassado.
+// Every writer of those rows checks both inside its transaction, the user
+// read as logged in now.
+inline const QString MensagemCTeAutorizado = QStringLiteral(
+    "O CT-e deste conhecimento foi autorizado: suas notas, parcelas e valores não mudam mais. "
+    "Para corrigi-lo, emita uma carta de correção (CC-e) ou um CT-e complementar.");
+inline const QString MensagemCTeEnviado = QStringLiteral(
+    "O CT-e deste conhecimento foi enviado e aguarda o resultado (F8): suas notas, parcelas e valores não mudam.");
+inline constexpr Direito DireitoDocumentoPassado = Direito::Cancelar;
+
+// Why the figures of a document with these CT-e marks may not change
+// (MensagemCTeAutorizado, MensagemCTeEnviado); empty when they may.
+QString RecusaConhecimentoFechado(const QString& impresso, const QString& selo);
+// True when the logged-in user may change a document issued on `emissao`
+// (an empty date is a new document's).
+bool PodeAlterarConhecimento(const QDate& emissao);
+// Inside the caller's transaction, with the document held: throws db::Error
+// with the message when `doc`'s figures may not be written (closed, or
+// issued before today and the user lacks the right).
+void ConferirConhecimentoAlteravel(const Conhecimento& doc);
 
 // Reading and writing the document. LerConhecimento throws db::Error when
 // the key is not a document.
@@ -102,13 +131,23 @@ struct ResultadoLancamento {
 // The posting rule on a document whose row the caller writes: sums the NF-e,
 // writes the stock row, sets `ValorNF`, `Pedido`, an empty `TpRecebimento`
 // (from `formaPadrao`), `FretePeso`, `FreteValor` and `ICMSubstValor` in
-// `doc`, and for an active document rebuilds the instalments. `digitada`:
+// `doc`, and for an active document rebuilds the instalments (after a
+// change of the NF-e rows, `notasAntes` given, instalments that stand as
+// built take the new amounts in place: AcertarParcelas). `digitada`:
 // the stock row as the window holds it (typed values not yet stored).
 // The NF-e give the goods' value and (by weight) the weight when their sum
 // is positive, so a value or weight typed for a document without them
 // stands; `notasAntes`, the NF-e as they were before a change of their rows:
 // a sum that the change moved is taken whatever it is (the last row deleted
 // takes its value and weight away with it).
+// A stored document is posted against what it stores: one closed for its
+// figures (RecusaConhecimentoFechado) is refused (db::Error with the
+// message) when the posting would move any of them (the freight inputs, the
+// NF-e sums, the stock row, the payment method, payer or issue date), and
+// otherwise keeps its stock row and instalments unwritten; one whose
+// instalments are settled, sold or at the bank (PrimeiraParcelaBloqueada)
+// is refused when the instalments would come out otherwise
+// (MensagemParcelaPresa) and otherwise keeps them as they are.
 // Joins the caller's transaction (else runs in its own). Throws db::Error.
 ResultadoLancamento LancarConhecimento(db::Database& banco, Conhecimento& doc,
                                        const std::optional<LinhaServico>& digitada = std::nullopt,
@@ -130,9 +169,9 @@ ResultadoLancamento LancarNoDataset(db::Database& banco, db::Dataset& vendas, db
 ResultadoLancamento GravarLancamento(db::Database& banco, const QString& chave,
                                      const std::optional<NotasDoConhecimento>& notasAntes = std::nullopt);
 
-// Leaving the NF-e grid: the stored document posted again (GravarLancamento:
-// its NF-e sums, freight values and instalments), held as still there and
-// active (db::Stale otherwise, nothing written).
+// The stored document posted again (GravarLancamento: its NF-e sums,
+// freight values and instalments), held as still there, active and open for
+// its figures (PaiDoConhecimento; nothing written otherwise).
 ResultadoLancamento RelancarConhecimento(db::Database& banco, const QString& chave);
 
 // A change of `ER` on a stored document: its instalments deleted and built
@@ -141,7 +180,10 @@ ResultadoCAR RefazerParcelasDoConhecimento(db::Database& banco, const QString& c
 
 // The freight document a line of its grids belongs to (`colunaLinha` holds
 // its key: `Chave` of the NF-e rows and instalments, `Chave1` of the stock
-// row): lines are written only while it is there and not cancelled. A line
+// row): lines are written only while it is there, not cancelled and its
+// figures may change (ConferirConhecimentoAlteravel: a refusal is a
+// db::Error with its message). The re-postings (RelancarConhecimento,
+// RefazerParcelasDoConhecimento) check it the same way. A line
 // that divides the document's total (an instalment) names `totalMostrado`,
 // the total the window shows for the document of that key (none: nothing
 // shown as stored, the document being edited): it is written or deleted
@@ -153,7 +195,10 @@ std::shared_ptr<db::Parent> PaiDoConhecimento(db::Database& banco, const QString
 
 // The rules of the instalment grid of the document window (`car` is the
 // detail of `vendas`, and a line of its document, re-checked against
-// `totalMostrado`, the total the window shows): a new row takes the
+// `totalMostrado`, the total the window shows, under PaiDoConhecimento,
+// except that on a document whose CT-e was authorised or sent an
+// instalment's slip mark, bearer and cheque may still be written, nothing
+// else of it, and none is added or deleted): a new row takes the
 // document's payment method; a
 // document issued before today has its instalments edited only with the
 // right to edit past documents; posting fills what the clerk does not type
@@ -210,7 +255,8 @@ std::optional<ResultadoNumeracao> EnumerarNF(db::Database& banco, const QString&
 // Stamp of the responsible on cancellation and reversal: login name + " (dd/MM/yy hh:mm)".
 QString CarimboResponsavel(const QDateTime& agora = QDateTime::currentDateTime());
 
-// Why the document may not be cancelled (a blocked instalment), or nothing.
+// Why the document may not be cancelled (a manifest still carries its CT-e,
+// IEmissaoCTe::RecusaCancelamento; a blocked instalment), or nothing.
 std::optional<QString> RecusaCancelamento(db::Database& banco, const QString& chave);
 
 // Cancelamento: marks the stock rows "Saída2"/"Saída3" cancelled with the

@@ -217,10 +217,7 @@ void JanelaBalcao::imprimirComprovante(const std::function<bool()>& imprimir)
 
 void JanelaBalcao::SBBaixaClick()
 {
-    if (!direitos::Tem(Direito::Cancelar)) {
-        ui::ShowMessage(direitos::MensagemSemPermissao);
-        return;
-    }
+    if (!acoes::Verificar(AcaoGuardada::AlterarVendaBalcao)) return;
     if (!comandos::Registrado(QStringLiteral("TFCancelarPDV"))) {
         ui::ShowMessage(comandos::MensagemIndisponivel);
         return;

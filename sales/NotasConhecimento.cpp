@@ -1,7 +1,9 @@
 #include "sales/NotasConhecimento.h"
 
+#include "core/DigitosCPFCNPJ.h"
 #include "core/InsercaoComChave.h"
 #include "core/Rotinas.h"
+#include "registrations/TabelasICMS.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "sales/FreightPosting.h"
@@ -27,6 +29,18 @@ void recusar(db::Database& banco, const QString& chave, qint64 chave2, const QSt
     if (!recusa.isEmpty()) throw db::Error(recusa);
 }
 
+// The issuer's state and tax number among the columns written.
+void recusarEmitente(const QStringList& colunas, const QVariantList& valores)
+{
+    for (const char* coluna : {"UFEmitente", "CNPJEmitente"}) {
+        const QString nome = QLatin1String(coluna);
+        if (!temColuna(colunas, nome)) continue;
+        const QString recusa = RecusaValorDaNota(nome, valorDaColuna(colunas, valores, nome).toString());
+        if (!recusa.isEmpty()) throw db::Error(recusa);
+    }
+}
+
+
 // The writer of the rows the window's grid posts and deletes, each with the
 // posting of its document in the same transaction.
 class DonoNotas : public db::RowOwner {
@@ -40,6 +54,7 @@ public:
         qint64 chave2 = 0;
         db::inTransaction(banco, [&] {
             recusar(banco, chave, 0, valorDaColuna(colunas, valores, QStringLiteral("NF")).toString());
+            recusarEmitente(colunas, valores);
             const NotasDoConhecimento antes = LerNotasDoConhecimento(banco, chave);
             if (autoKey) {
                 chave2 = core::InserirComChave(banco, TabelaNotas, colunas, valores, QStringLiteral("Chave2"));
@@ -62,15 +77,15 @@ public:
         m_avisos->clear();
         const qint64 chave2 = chave.value(0).toLongLong();
         db::inTransaction(banco, [&] {
-            const auto [documento, nf] = linha(banco, chave2);
+            const QString documento = linha(banco, chave2).first;
             const QString novoDocumento =
                 temColuna(colunas, QStringLiteral("Chave")) ? valorDaColuna(colunas, valores, QStringLiteral("Chave")).toString()
                                                             : documento;
             if (novoDocumento != documento)
                 throw db::Error(QStringLiteral("Uma NF-e não passa de um conhecimento para outro."));
-            recusar(banco, documento, chave2,
-                    temColuna(colunas, QStringLiteral("NF")) ? valorDaColuna(colunas, valores, QStringLiteral("NF")).toString()
-                                                             : nf);
+            if (temColuna(colunas, QStringLiteral("NF")))
+                recusar(banco, documento, chave2, valorDaColuna(colunas, valores, QStringLiteral("NF")).toString());
+            recusarEmitente(colunas, valores);
             const NotasDoConhecimento antes = LerNotasDoConhecimento(banco, documento);
             QStringList sets;
             for (const QString& c : colunas) sets << c + QStringLiteral(" = ?");
@@ -124,6 +139,22 @@ QString RecusaNotaDoConhecimento(db::Database& banco, const QString& chave, qint
     return {};
 }
 
+QString RecusaValorDaNota(const QString& coluna, const QString& valor)
+{
+    const QString v = valor.trimmed();
+    if (v.isEmpty()) return {};
+    if (coluna.compare(QStringLiteral("UFEmitente"), Qt::CaseInsensitive) == 0) {
+        // The issuer of an NF-e is in one of the states.
+        if (v == u"EX" || !registrations::UFValida(v))
+            return QStringLiteral("\"%1\" não é a UF de um estado: a UF do emitente da NF-e é a sigla de um dos 27 "
+                                  "estados (SP, MG ...).").arg(v);
+    } else if (coluna.compare(QStringLiteral("CNPJEmitente"), Qt::CaseInsensitive) == 0) {
+        if (VerificarCPFCNPJ(v) != SituacaoCPFCNPJ::Valido)
+            return QStringLiteral("%1: \"%2\" não é o CNPJ (ou CPF) do emitente da NF-e.").arg(MensagemCPFCNPJInvalido, v);
+    }
+    return {};
+}
+
 TabelaNotasConhecimento::TabelaNotasConhecimento(db::Database& banco)
     : TabelaNotasConhecimento(banco, std::make_shared<QStringList>())
 {
@@ -132,6 +163,9 @@ TabelaNotasConhecimento::TabelaNotasConhecimento(db::Database& banco)
 TabelaNotasConhecimento::TabelaNotasConhecimento(db::Database& banco, std::shared_ptr<QStringList> avisos)
     : db::Table(banco, TabelaNotas, std::make_shared<DonoNotas>(avisos)), m_avisos(std::move(avisos))
 {
+    // Every row written or deleted through the table is held against its
+    // document in the row's transaction: there, active, open for its figures.
+    SetParent(PaiDoConhecimento(banco, QStringLiteral("Chave")));
 }
 
 QStringList TabelaNotasConhecimento::TomarAvisos()

@@ -18,10 +18,17 @@ namespace sales {
 // one the document already carries. Empty when it can.
 QString RecusaNotaDoConhecimento(db::Database& banco, const QString& chave, qint64 chave2, const QString& nf);
 
+// Why `valor` cannot be stored in column `coluna` of an NF-e row: a
+// `UFEmitente` that is no state, a `CNPJEmitente` that is no CNPJ or CPF
+// (its check digits); empty when it can (an empty value can).
+QString RecusaValorDaNota(const QString& coluna, const QString& valor);
+
 // The NF-e rows of the document window: every row posted or deleted is
-// written, with the document's posting, only after the rule above and the
-// check of the row as read (db::Stale otherwise); a refusal is a db::Error
-// with its message and nothing is written.
+// written, with the document's posting, only after the rules above, the
+// check of the row as read (db::Stale otherwise) and of its document
+// (PaiDoConhecimento: there, active, its CT-e neither authorised nor sent,
+// an earlier day's only with the right); a refusal is a db::Error with its
+// message and nothing is written.
 class TabelaNotasConhecimento : public db::Table {
 public:
     explicit TabelaNotasConhecimento(db::Database& banco);

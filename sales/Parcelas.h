@@ -84,6 +84,15 @@ struct ResultadoCAR {
 // so. Runs in the caller's transaction, or in its own. Throws db::Error.
 ResultadoCAR CalcularCAR(db::Database& banco, const ParametrosCAR& p);
 
+// The document's instalments (creator `p.criador`) brought to what
+// CalcularCAR makes of `p`, in the caller's transaction (else its own):
+// rows as a rebuild leaves them, one for each instalment `p` makes, take
+// the new amounts in place (none written when they already have them);
+// otherwise they are deleted and built again. For the postings that follow
+// a document's rows, where only the amount moves. The caller has checked
+// that none is blocked. Throws db::Error.
+ResultadoCAR AcertarParcelas(db::Database& banco, const ParametrosCAR& p);
+
 // The instalments of a receipt type taken at the counter: n titles due every
 // 30 days from the first due date, "P i/n", the gross share in `Valor2`, the
 // share less the payment method's fee in `Valor`, the whole receipt value in
@@ -122,9 +131,17 @@ QList<qint64> GravarParcelasBalcao(db::Database& banco, const ParametrosParcelas
 using car::ParcelaBloqueada;
 using car::PrimeiraParcelaBloqueada;
 
+// What the clerk reads when a document's amounts would move its
+// instalments and `b` may not be rebuilt: the título and why (settled in
+// the cash book, settled, sold, at the bank).
+QString MensagemParcelaPresa(const ParcelaBloqueada& b);
+// What the clerk reads when the instalments are kept as they stand because
+// `b` may not be rebuilt; MensagemTitulosBaixados only for a settled one.
+QString MensagemParcelasMantidas(const ParcelaBloqueada& b);
+
 // Deletes the document's instalments (creator "V") and builds them again, in
 // one transaction; when any is blocked nothing is deleted and the result
-// carries MensagemTitulosBaixados (quantidade -1). `refazer` false only
+// carries MensagemParcelasMantidas (quantidade -1). `refazer` false only
 // deletes (payment method rules that leave the document without
 // instalments until the next posting).
 ResultadoCAR RefazerParcelas(db::Database& banco, const ParametrosCAR& p, bool refazer = true);

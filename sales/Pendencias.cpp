@@ -88,17 +88,36 @@ Exact valorLinha(double quantidade, Currency preco) { return Exact(preco) * Exac
 
 void EstadoPendencia::AoEditar(double quantidade, Currency preco) { ValorLembrado = valorLinha(quantidade, preco); }
 
-void EstadoPendencia::AoGravar(double quantidade, Currency preco)
+void EstadoPendencia::TotalizarParcial(const QList<qint64>& linhas, Currency total)
 {
-    TotalPendencia =
-        (Exact(TotalPendencia) + ValorLembrado - valorLinha(quantidade, preco)).toCurrency(arredondamento::TotalPendencia);
+    Parciais = linhas;
+    TotalPendencia = total;
+    Parcial = true;
+}
+
+void EstadoPendencia::AoGravar(qint64 chave2, double quantidade, Currency preco)
+{
+    // The total shown is that of the lines an ending will act on (and
+    // checks against it): a line the clerk types joins them, one outside a
+    // partial closing changes neither.
+    const bool nova = chave2 > 0 && !Linhas.contains(chave2);
+    if (nova) {
+        Linhas.append(chave2);
+        if (Parcial) Parciais.append(chave2);
+    }
+    if (!Parcial || Parciais.contains(chave2))
+        TotalPendencia = (Exact(TotalPendencia) + ValorLembrado - valorLinha(quantidade, preco))
+                             .toCurrency(arredondamento::TotalPendencia);
     ValorLembrado = Exact();
 }
 
-bool EstadoPendencia::AoExcluir(double quantidade, Currency preco)
+bool EstadoPendencia::AoExcluir(qint64 chave2, double quantidade, Currency preco)
 {
     if (!ExclusaoPermitida) return false;
-    TotalPendencia = (Exact(TotalPendencia) + valorLinha(quantidade, preco)).toCurrency(arredondamento::TotalPendencia);
+    if (!Parcial || Parciais.contains(chave2))
+        TotalPendencia = (Exact(TotalPendencia) + valorLinha(quantidade, preco)).toCurrency(arredondamento::TotalPendencia);
+    Linhas.removeAll(chave2);
+    Parciais.removeAll(chave2);
     ExclusaoPermitida = false;
     return true;
 }

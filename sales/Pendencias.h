@@ -69,16 +69,29 @@ public:
     // `Chave2` of the lines the window lists, read with their total; the
     // endings act on these lines as the clerk saw them.
     QList<qint64> Linhas;
+    // The lines "Totalizar pendência parcial" took (while `Parcial`): the
+    // partial total is theirs, and the endings act on them, whatever the
+    // grid's selection has become since.
+    QList<qint64> Parciais;
+
+    // "Totalizar pendência parcial": the selected lines and their total.
+    void TotalizarParcial(const QList<qint64>& linhas, Currency total);
+    // The lines an ending acts on: the partial ones, else every listed line.
+    QList<qint64> LinhasDaAcao() const { return Parcial ? Parciais : Linhas; }
 
     // Starting an edit remembers the line's value.
     void AoEditar(double quantidade, Currency preco);
-    // After a line's rules: total += remembered - Preco x Quantidade; the
+    // After a line's rules, for line `chave2` as posted: a line typed here
+    // joins the lines shown (and a partial closing); the total of the lines
+    // the endings act on takes the change (total += remembered - Preco x
+    // Quantidade), so a line outside a partial closing leaves it alone. The
     // remembered value is forgotten.
-    void AoGravar(double quantidade, Currency preco);
+    void AoGravar(qint64 chave2, double quantidade, Currency preco);
     void AoCancelar() { ValorLembrado = Exact(); }
     // A deletion through the grid: refused unless allowed; an allowed one
-    // subtracts the line's value and uses the permission up.
-    bool AoExcluir(double quantidade, Currency preco);
+    // leaves the lines shown, subtracts the line's value from the total it
+    // counts in and uses the permission up.
+    bool AoExcluir(qint64 chave2, double quantidade, Currency preco);
     // Sum of -(Quantidade x Preco) rounded to the cent.
     static Currency Somar(const QList<std::pair<double, Currency>>& linhas);
 };

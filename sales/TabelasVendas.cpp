@@ -9,39 +9,47 @@ namespace {
 void declarar()
 {
     // Amounts are money (exact); rates, weights and percentages are floats.
+    // Rates and percentages take no sign (`percentage`: the ICMS rate two
+    // places, as the CT-e writes it), nor do weights, prices, the carried
+    // NF-e's values or the freight's components.
     // `FretePorConta` is 20 wide so every value its two lists offer fits
     // ("Tomador de Serviços" has 19 characters).
     // The pending-order closing, the counter sale, the data-collector import
     // and the fiscal reports write or read the columns after `KM`.
     db::Schema::add(db::TableDef("Vendas")
-        .text("Documento", 10).text("Vendedor", 5).real("ComissVendedor").text("Cliente", 5)
+        .text("Documento", 10).text("Vendedor", 5).real("ComissVendedor").percentage().text("Cliente", 5)
         .text("Emissor", 50).text("Transportador", 50).text("Observacoes", 255).text("Selo", 15)
         .text("Especie", 50).text("Placa", 8).text("Municipio", 50)
         .text("Chave", 6).notNull()
         .text("TpRecebimento", 2).text("Pedido", 255)
-        .real("DescontoPP").real("DescontoValor").real("DescontoPer").real("Liquido").real("Bruto")
+        .real("DescontoPP").real("DescontoValor").real("DescontoPer").percentage().real("Liquido").real("Bruto")
         .money("ValorDesconto").text("Classificacao", 2).text("FormaRecebimento", 20).money("ValorFrete")
         .dateTime("Emissao").text("ER", 1).dateTime("DtCancel").dateTime("Cancelado")
         .text("Devolucao", 1).text("Desconto", 1)
         .text("Remetente", 5).text("Cosignatario", 5).text("Redespacho", 5)
         .real("FretePeso").money("FreteValor")
-        .money("SecCat").money("Despacho").money("Pedagio").money("Outros").money("Ademe").money("Awb")
-        .real("ICMS").text("Coleta", 50).text("Entrega", 50).text("INSS", 3).money("ICMSubstValor")
+        .money("SecCat").withoutSign().money("Despacho").withoutSign().money("Pedagio").withoutSign()
+        .money("Outros").withoutSign().money("Ademe").withoutSign().money("Awb").withoutSign()
+        .real("ICMS").percentage(2).text("Coleta", 50).text("Entrega", 50).text("INSS", 3)
+        .money("ICMSubstValor").places(4)
         .text("CFOP", 2).text("Veiculo", 30).text("FretePorConta", 20).text("NaturezaCarga", 15)
-        .real("AdValorem").money("ValorNF").real("QuantidadeNF").text("Manifesto", 20).text("Cotacao", 1)
+        .real("AdValorem").withoutSign().money("ValorNF").withoutSign().real("QuantidadeNF").text("Manifesto", 20)
+        .text("Cotacao", 1)
         .integer("PlacaCavalo").integer("PlacaCarreta").text("UF", 2).text("Vendedor2", 5)
         .text("ContigenciaNFe", 1).text("DataHoraNfe", 20).text("Frete", 3).dateTime("Saida")
         .text("CodPais", 5).text("Pais", 10).text("Impresso", 1).text("CodigoIATA", 50).text("Aeroporto", 5)
         .integer("ChaveEnderecoEntrega").text("Seguradora", 30).text("ResponsavelSeguradora", 30)
-        .real("ICMSTransportador").text("NFeReferenciada", 44).integer("NumeroCorrecao")
+        .real("ICMSTransportador").percentage().text("NFeReferenciada", 44).integer("NumeroCorrecao")
         .text("ProtocoloMDFe", 30).text("ReciboMDFe", 30).text("DataHoraMDFe", 30)
         .text("ChaveNFe", 50).text("ReciboNfe", 30).real("DescontoFinanceiro").real("KM")
         .text("PDV", 1).text("Faturamento", 1).text("ICMSubst", 1).text("Cliente2", 5).integer("Vias")
         .text("StatusOS", 10).text("NFS", 10).dateTime("DataFrete").text("Conhecimento", 10)
-        .text("CFOPTransportador", 2).real("ComissVendedor2")
+        .text("CFOPTransportador", 2).real("ComissVendedor2").percentage()
         // The CT-e access key and its QR-code text, stored once the XML is
         // complete, so later events use the key the authority received.
         .text("ChaveCTe", 44).text("QRCodeCTe", 1000)
+        // The operations a document names are rows of their register.
+        .references("CFOP", "CFOP", "Chave").references("CFOPTransportador", "CFOP", "Chave")
         .primaryKey({"Chave"})
         .index({"Emissao"}, false, "IX_Vendas_Emissao")
         .index({"Documento"}, false, "IX_Vendas_Documento")
@@ -53,7 +61,8 @@ void declarar()
     db::Schema::add(db::TableDef("NFVenda")
         .autoIncrement("Chave2")
         .text("Chave", 6).text("NF", 44).text("Serie", 3).dateTime("Emissao")
-        .money("Valor").money("BaseICMS").money("ICMS").money("ICMSSubst").real("Peso")
+        .money("Valor").withoutSign().money("BaseICMS").withoutSign().money("ICMS").withoutSign()
+        .money("ICMSSubst").withoutSign().real("Peso").withoutSign()
         .text("UFEmitente", 2).text("CNPJEmitente", 14).text("InscricaoEmitente", 14)
         .index({"Chave", "Chave2"}, false, "IX_NFVenda_Chave")
         .index({"NF", "Chave"}, false, "IX_NFVenda_NF"));
@@ -84,10 +93,12 @@ void declarar()
     // The checkout table: pending-order lines sent to the counter, each
     // column as the like-named one of `Estoque`.
     db::Schema::add(db::TableDef("PDV")
-        .text("Chave1", 6).text("Produto", 30).real("Quantidade").money("Preco").money("PCadastro")
-        .money("Custo").text("Cliente", 5).text("Responsavel", 50).text("Vendedor", 5).real("ComissVendedor")
+        .text("Chave1", 6).text("Produto", 30).real("Quantidade").money("Preco").withoutSign()
+        .money("PCadastro").withoutSign()
+        .money("Custo").withoutSign().text("Cliente", 5).text("Responsavel", 50).text("Vendedor", 5)
+        .real("ComissVendedor").percentage()
         .text("ER", 1).dateTime("Data").text("Tipo", 10).text("Historico", 100).text("Faturado", 1)
-        .text("Documento", 20).text("Descricao", 255).real("ICMS")
+        .text("Documento", 20).text("Descricao", 255).real("ICMS").percentage()
         .index({"Chave1"}, false, "IX_PDV_Chave1"));
 
     // Cash supplies and withdrawals at the counter (read by the revenue closing).

@@ -294,16 +294,15 @@ void TFPendencias::eventos()
         }
     };
     QEstoque.AfterPost = [this](db::Dataset& ds) {
-        Estado.AoGravar(ds.FieldByName(QStringLiteral("Quantidade")).AsFloat(), ds.FieldByName(QStringLiteral("Preco")).AsCurrency());
-        // A line typed here is one the clerk sees.
-        const qint64 k = ds.FieldByName(QStringLiteral("Chave2")).AsInteger();
-        if (k > 0 && !Estado.Linhas.contains(k)) Estado.Linhas.append(k);
+        // A line typed here is one the clerk sees (and one a partial closing takes).
+        Estado.AoGravar(ds.FieldByName(QStringLiteral("Chave2")).AsInteger(), ds.FieldByName(QStringLiteral("Quantidade")).AsFloat(),
+                        ds.FieldByName(QStringLiteral("Preco")).AsCurrency());
         MostrarTotal();
     };
     QEstoque.BeforeDelete = [this](db::Dataset& ds) {
-        if (!Estado.AoExcluir(ds.FieldByName(QStringLiteral("Quantidade")).AsFloat(), ds.FieldByName(QStringLiteral("Preco")).AsCurrency()))
+        if (!Estado.AoExcluir(ds.FieldByName(QStringLiteral("Chave2")).AsInteger(), ds.FieldByName(QStringLiteral("Quantidade")).AsFloat(),
+                              ds.FieldByName(QStringLiteral("Preco")).AsCurrency()))
             throw db::Abort{};
-        Estado.Linhas.removeAll(ds.FieldByName(QStringLiteral("Chave2")).AsInteger());
         MostrarTotal();
     };
     QCAR.BeforeInsert = [this](db::Dataset&) {
@@ -324,6 +323,7 @@ void TFPendencias::reabrirLinhas()
     Estado.Linhas = l.linhas;
     Estado.TotalPendencia = l.total;
     Estado.Parcial = false;
+    Estado.Parciais.clear();
     DBGEstoque->clearSelection();
     MostrarTotal();
 }
@@ -350,7 +350,7 @@ QList<qint64> TFPendencias::LinhasSelecionadas() const
     return r;
 }
 
-QList<qint64> TFPendencias::LinhasDaAcao() const { return Estado.Parcial ? LinhasSelecionadas() : Estado.Linhas; }
+QList<qint64> TFPendencias::LinhasDaAcao() const { return Estado.LinhasDaAcao(); }
 
 void TFPendencias::atualizarAposRecusa()
 {
@@ -370,8 +370,7 @@ void TFPendencias::SBPendenciaParcialClick()
                 linhas.append({st->value(0).toDouble(),
                                Currency::fromRaw(db::sql::fromDb(m_banco.backend(), db::FieldType::Money, st->value(1)).toLongLong())});
         }
-        Estado.TotalPendencia = sales::EstadoPendencia::Somar(linhas);
-        Estado.Parcial = true;
+        Estado.TotalizarParcial(sel, sales::EstadoPendencia::Somar(linhas));
         MostrarTotal();
     });
 }

@@ -76,7 +76,6 @@ TFVendaAuto5::TFVendaAuto5(db::Database& banco, int tipo, QWidget* pai)
 {
     setObjectName(QStringLiteral("FVendaAuto5"));
     setWindowTitle(QStringLiteral("PDV"));
-    m_podeAlterarPreco = direitos::Tem(Direito::AlterarPreco);
     m_linhas.SetFieldType(QStringLiteral("Preco"), db::FieldType::Money);
     m_linhas.SetFieldType(QStringLiteral("Total"), db::FieldType::Money);
     // The stock of every product once, by one grouped statement.
@@ -620,8 +619,9 @@ void TFVendaAuto5::EQuantidadeEnter()
         e.vendedor2->comissao = sales::LerComissao(EComissao2->text()).value_or(0);
     }
     e.verificarLimite = !e.cliente.isEmpty() && ETroco->text().isEmpty();
-    e.podeAlterarPreco = m_podeAlterarPreco;
-    e.liberaBloqueio = direitos::Tem(Direito::LiberarBloqueio);
+    // Read as the line is written: the user may have changed since the window opened.
+    e.podeAlterarPreco = acoes::Tem(AcaoGuardada::AlterarPrecoBalcao);
+    e.liberaBloqueio = acoes::Tem(AcaoGuardada::ExcederLimiteBalcao);
     GBCliente->setEnabled(false);
     sales::ResultadoLinha5 r;
     if (!ui::ExecutarAcao([&] {

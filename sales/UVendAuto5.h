@@ -126,7 +126,6 @@ private:
     double m_percentualCliente = 0;
     bool m_novoCliente = false;
     bool m_cadastrandoProduto = false;
-    bool m_podeAlterarPreco = false;
     bool m_noPainel = false;
     bool m_posicionada = false;
 };

@@ -72,6 +72,56 @@ int larguraTotal(const QTableView* g)
     return w;
 }
 
+// The carried NF-e typed a row at a time: a row is posted, with its
+// document, when the clerk leaves it for another row or leaves the grid.
+// A cell is refused as it is typed when its row could not take it (a key
+// that is no NF-e of the document or one it already carries, a state or a
+// tax number that is none): the clerk stays on it. The writer checks again.
+class ModeloNotas : public ui::ModeloEdicao {
+public:
+    ModeloNotas(db::Database& banco, db::Dataset& ds, QList<ui::ColunaEdicao> colunas, QObject* pai)
+        : ui::ModeloEdicao(ds, std::move(colunas), ui::ComportamentoEdicao{false, true, true, 2}, pai), m_banco(banco)
+    {
+    }
+    // The key of the document whose rows are typed.
+    std::function<QString()> ChaveDocumento;
+
+    bool setData(const QModelIndex& i, const QVariant& valor, int papel) override
+    {
+        if (i.isValid() && papel == Qt::EditRole && (flags(i) & Qt::ItemIsEditable) && (!PodeEditar || PodeEditar())) {
+            const QString campo = colunas()[i.column()].campo;
+            const QString texto = (AoDigitar ? AoDigitar(campo, valor.toString()) : valor.toString()).trimmed();
+            const QString recusa = recusaDaCelula(i, campo, texto);
+            if (!recusa.isEmpty()) {
+                ui::ShowMessage(recusa);
+                marcarRecusa();
+                return false;
+            }
+        }
+        return ui::ModeloEdicao::setData(i, valor, papel);
+    }
+
+private:
+    QString recusaDaCelula(const QModelIndex& i, const QString& campo, const QString& texto)
+    {
+        if (texto.isEmpty()) return {};
+        if (campo == u"NF") {
+            // The row's own key typed again is no other row's.
+            if (texto == data(i, Qt::EditRole).toString().trimmed()) return {};
+            return sales::RecusaNotaDoConhecimento(m_banco, ChaveDocumento ? ChaveDocumento() : QString(), 0, texto);
+        }
+        return sales::RecusaValorDaNota(campo, texto);
+    }
+    db::Database& m_banco;
+};
+
+// The boxes of the document's amounts and of what its stock row and
+// instalments carry: read-only while the document is closed for them.
+const QStringList CamposDosValores = {
+    "Emissao", "Documento", "FretePorConta", "ValorNF", "TpRecebimento", "Remetente", "Cliente", "Redespacho",
+    "Cosignatario", "AdValorem", "SecCat", "Despacho", "Pedagio", "Ademe", "Awb", "Outros", "ICMS", "UF", "Devolucao",
+    "INSS", "Produto", "CCadastro", "Semana", "PCadastro", "Unidade"};
+
 // A list wide enough for its longest item.
 int larguraLista(const QComboBox* c, const QStringList& itens)
 {
@@ -116,11 +166,6 @@ TFVendas2::TFVendas2(db::Database& banco, QWidget* parent)
         if (m_destinatarioAlterado)
             sales::AlterarDestinatarioMovimento(m_banco, chave, v.FieldByName(QStringLiteral("Cliente")).AsString(),
                                                 sales::CodigoDoPagador(v));
-    };
-    RecalcularParcelas = [this] {
-        const sales::ResultadoLancamento r =
-            sales::RelancarConhecimento(m_banco, TVendas.FieldByName(QStringLiteral("Chave")).AsString());
-        m_avisos << r.avisos;
     };
     montarTela();
     montarMenu();
@@ -187,7 +232,6 @@ void TFVendas2::montarDatasets()
 
     TNFVenda.SetIndexFieldNames(QStringLiteral("Chave;Chave2"));
     TNFVenda.SetMaster(&TVendas, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
-    TNFVenda.SetParent(sales::PaiDoConhecimento(m_banco, QStringLiteral("Chave")));
     // A typed key that is no NF-e of this document (not a key, another
     // model, its check digit wrong, already carried) is refused as it is
     // typed, not when the CT-e is issued; the writer checks it again.
@@ -203,6 +247,7 @@ void TFVendas2::montarDatasets()
     // What the document's posting with the row had to say (instalments it
     // could not rebuild), once the row is written.
     TNFVenda.AfterPost = TNFVenda.AfterDelete = [this](db::Dataset&) {
+        m_notasGravadas = true;
         m_avisos << TNFVenda.TomarAvisos();
         mostrarAvisos();
     };
@@ -595,6 +640,8 @@ void TFVendas2::montarTela()
             if (f.nome == std::string_view("TotalFrete")) m_eTotalFrete = e;
         }
         e->setObjectName(QStringLiteral("DBE") + QString::fromLatin1(f.nome));
+        // The caption names the box in its messages ("V. Peso", not its column).
+        l->setBuddy(e);
         e->setMinimumWidth(40);
         v->addWidget(e);
         linhaFrete->addWidget(caixa, f.nome == std::string_view("Especie") ? 2 : 1);
@@ -675,8 +722,8 @@ void TFVendas2::montarTela()
     auto* ln = new QVBoxLayout(gbNotas);
     ln->setContentsMargins(2, 2, 2, 2);
     using C = ui::ColunaEdicao;
-    m_dbgNotas = new ui::GradeEdicao(
-        TNFVenda,
+    auto* modeloNotas = new ModeloNotas(
+        m_banco, TNFVenda,
         {C{QStringLiteral("NF"), QStringLiteral("Chave NFe")}, C{QStringLiteral("Peso"), QStringLiteral("Peso")},
          C{QStringLiteral("Valor"), QStringLiteral("Valor")}, C{QStringLiteral("UFEmitente"), QStringLiteral("UF")},
          C{QStringLiteral("CNPJEmitente"), QStringLiteral("CNPJ")},
@@ -684,6 +731,21 @@ void TFVendas2::montarTela()
          C{QStringLiteral("Emissao"), cap("Emissão")}, C{QStringLiteral("BaseICMS"), QStringLiteral("BaseICMS")},
          C{QStringLiteral("ICMS"), QStringLiteral("ICMS")}, C{QStringLiteral("ICMSSubst"), QStringLiteral("ICMSSubst")}},
         gbNotas);
+    modeloNotas->ChaveDocumento = [this] { return TVendas.FieldByName(QStringLiteral("Chave")).AsString(); };
+    // A state is typed in capitals; a tax number may be typed with its dots,
+    // slash and hyphen, and is kept as its digits.
+    modeloNotas->AoDigitar = [](const QString& campo, const QString& texto) {
+        if (campo == u"UFEmitente") return texto.trimmed().toUpper();
+        if (campo == u"CNPJEmitente") {
+            static const QRegularExpression mascara(QStringLiteral("^[0-9./ -]*$"));
+            if (mascara.match(texto).hasMatch()) return QString(texto).remove(QRegularExpression(QStringLiteral("[^0-9]")));
+        }
+        return texto;
+    };
+    m_modeloNotas = modeloNotas;
+    m_dbgNotas = new ui::GradeEdicao(*modeloNotas, gbNotas);
+    m_dbgNotas->verticalHeader()->hide();
+    m_dbgNotas->setAlternatingRowColors(true);
     m_dbgNotas->setObjectName(QStringLiteral("DBGNotas"));
     {
         const QString chave(44, u'0'), valor = QStringLiteral("000000,00");
@@ -691,10 +753,19 @@ void TFVendas2::montarTela()
                                        QString(14, u'0'), QStringLiteral("000"), QStringLiteral("00/00/0000"), valor,
                                        valor, valor});
     }
-    m_dbgNotas->Modelo()->PodeEditar = [this] { return !TVendas.FieldByName(QStringLiteral("Chave")).AsString().isEmpty(); };
+    m_dbgNotas->Modelo()->PodeEditar = [this] {
+        return !TVendas.FieldByName(QStringLiteral("Chave")).AsString().isEmpty() && recusaDoDocumento().isEmpty();
+    };
+    // The row left for another one is posted with its document.
+    m_dbgNotas->AntesDeSair = [this](const QModelIndex& de, const QModelIndex& para) {
+        if (de.row() != para.row()) gravarNota();
+        return true;
+    };
+    // Enter past the last column: a row without a key ends the typing (back
+    // to "Emissão"); otherwise the next row, the row left being posted.
     m_dbgNotas->FimDaLinha = [this](int linha) {
-        if (TNFVenda.IsEmpty() || linha >= m_dbgNotas->Modelo()->linhasGravadas()
-            || TNFVenda.FieldByName(QStringLiteral("NF")).AsString().isEmpty()) {
+        const QString nf = m_modeloNotas->data(m_modeloNotas->index(linha, 0), Qt::EditRole).toString().trimmed();
+        if (nf.isEmpty()) {
             m_eEmissao->setFocus();
             return false;
         }
@@ -832,6 +903,8 @@ void TFVendas2::FormCreate()
             t->Open();
         TVendas.Open();
         TEstoque.Open();
+        // "V. Peso" is a value per weight unit here: no sign.
+        TEstoque.FieldByName(QStringLiteral("PCadastro")).RestringirDominio(formato::Dinheiro(2));
         TCAReceber.Open();
         TNFVenda.Open();
         regrasCampos();
@@ -1150,6 +1223,7 @@ void TFVendas2::BBIncluirClick()
     m_dbgNotas->setEnabled(true);
     ui::ExecutarAcao([&] {
         TVendas.Insert();
+        aplicarFechamento();
         // The key is taken from the counter when the document is first posted.
         TVendas.FieldByName(QStringLiteral("ER")).SetAsString(QStringLiteral("F"));
         TVendas.FieldByName(QStringLiteral("Devolucao")).SetAsString(QStringLiteral("F"));
@@ -1172,13 +1246,17 @@ bool TFVendas2::BBAlterarClick()
         ui::ShowMessage(direitos::MensagemSemPermissao);
         return false;
     }
+    const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
     try {
         TVendas.Edit();
         editarLinhaServico();
     } catch (const ErroComMensagem& e) {
-        // The edit begun is given up, so the window stays browsing.
+        // The edit begun is given up, so the window stays browsing, and
+        // shows what is stored now (another workstation may have deleted
+        // the document or one of its rows).
         if (editando()) TVendas.Cancel();
         ui::ErroPadrao(e.mensagem());
+        releitura(chave);
         return false;
     }
     m_emissaoAlterada = m_destinatarioAlterado = false;
@@ -1319,19 +1397,57 @@ bool TFVendas2::DBGNotasEnter()
 void TFVendas2::DBGNotasExit()
 {
     // An edit begun meanwhile read the document again and posts it itself.
-    if (editando() || !TVendas.Active() || TVendas.IsEmpty()
-        || !TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull())
-        return;
+    if (editando() || !TVendas.Active() || TVendas.IsEmpty()) return;
     const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
     if (chave.isEmpty()) return;
-    if (TNFVenda.state() != db::State::Browse) return;   // a refused row still typed: the grid keeps it
+    // Each row written posted the document with it: leaving the grid posts
+    // only the row still being typed, then shows what was stored.
+    gravarNota();
+    if (m_notasGravadas) atualizarDocumento(chave);
+}
+
+bool TFVendas2::gravarNota()
+{
+    if (!TNFVenda.Active() || TNFVenda.state() == db::State::Browse) return false;
+    if (!m_dbgNotas->ConfirmarEdicao()) return false;   // the cell refused: the clerk stays on it
+    // A row added and never typed into is no row; one opened and left as
+    // it was has nothing to write.
+    if (!TNFVenda.Modified()) {
+        TNFVenda.Cancel();
+        m_modeloNotas->recarregar();
+        return false;
+    }
+    const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
     try {
-        // Each NF-e row written posted the document with it; leaving the
-        // grid posts it once more as stored (its instalments built again)
-        // and the window shows what was stored: values, freight, instalments.
-        if (RecalcularParcelas) RecalcularParcelas();
-        TVendas.Refresh();
-        if (!TVendas.Locate(QStringLiteral("Chave"), chave)) TVendas.Last();
+        if (TNFVenda.Post()) return true;
+    } catch (const db::Stale& e) {
+        ui::ErroPadrao(e.mensagem());
+        releitura(chave);
+        return false;
+    } catch (const ErroComMensagem& e) {
+        // Told once; the row the document does not take is given up and the
+        // grid shows the rows as stored, not a row that would be refused
+        // again at every move.
+        ui::ErroPadrao(e.mensagem());
+    }
+    if (TNFVenda.state() != db::State::Browse) TNFVenda.Cancel();
+    atualizarDocumento(chave);
+    return false;
+}
+
+void TFVendas2::atualizarDocumento(const QString& chave)
+{
+    m_notasGravadas = false;
+    try {
+        // Only the document's own row is read again (its edit reads the
+        // stored row, given up at once); the list around it is unchanged.
+        if (TVendas.FieldByName(QStringLiteral("Chave")).AsString() == chave && TVendas.state() == db::State::Browse) {
+            TVendas.Edit();
+            TVendas.Cancel();
+        } else {
+            TVendas.Refresh();
+            if (!TVendas.Locate(QStringLiteral("Chave"), chave)) TVendas.Last();
+        }
         TEstoque.Refresh();
         TCAReceber.Refresh();
         mostrarAvisos();
@@ -1348,6 +1464,59 @@ void TFVendas2::DBGNotasExit()
     m_dsEstoque->Atualizar();
     AfterScroll();
     TotalizarVenda();
+}
+
+QString TFVendas2::recusaDoDocumento()
+{
+    if (!TVendas.Active() || TVendas.IsEmpty() || TVendas.state() == db::State::Insert) return {};
+    const QString fechado = sales::RecusaConhecimentoFechado(TVendas.FieldByName(QStringLiteral("Impresso")).AsString(),
+                                                             TVendas.FieldByName(QStringLiteral("Selo")).AsString());
+    if (!fechado.isEmpty()) return fechado;
+    const QDateTime emissao = TVendas.FieldByName(QStringLiteral("Emissao")).AsDateTime();
+    if (emissao.isValid() && !sales::PodeAlterarConhecimento(emissao.date())) return direitos::MensagemSemPermissao;
+    return {};
+}
+
+void TFVendas2::aplicarFechamento()
+{
+    const bool temDocumento = TVendas.Active() && !TVendas.IsEmpty();
+    const bool ativo = temDocumento && TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull();
+    const bool aberto = recusaDoDocumento().isEmpty();
+    const bool fechado = temDocumento && TVendas.state() != db::State::Insert
+        && !sales::RecusaConhecimentoFechado(TVendas.FieldByName(QStringLiteral("Impresso")).AsString(),
+                                             TVendas.FieldByName(QStringLiteral("Selo")).AsString())
+                .isEmpty();
+    const QDateTime emissao = temDocumento ? TVendas.FieldByName(QStringLiteral("Emissao")).AsDateTime() : QDateTime();
+    const bool comDireito = !emissao.isValid() || TVendas.state() == db::State::Insert
+        || sales::PodeAlterarConhecimento(emissao.date());
+    m_dbgNotas->setEnabled(ativo);
+    m_dbgNotas->setEditTriggers(ativo && aberto ? QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
+                                                      | QAbstractItemView::EditKeyPressed
+                                                : QAbstractItemView::NoEditTriggers);
+    // The instalments of a closed document take only their slip mark and
+    // cheque (its slips are printed after the CT-e).
+    const bool parcelasEditaveis = !ativo || comDireito;   // a grid disabled takes nothing anyway
+    for (const char* nome : {"Tipo", "Dias", "Vencimento", "Valor"})
+        if (db::Field* f = TCAReceber.FindField(QLatin1String(nome))) f->ReadOnly = fechado;
+    if (m_dbgCAR) {
+        m_dbgCAR->setEnabled(ativo);
+        if (m_dbgCAR->Editavel() != parcelasEditaveis) m_dbgCAR->DefinirEditavel(parcelasEditaveis);
+        else m_dbgCAR->viewport()->update();
+    }
+    // The amounts of a document whose CT-e was authorised or sent are shown,
+    // not typed (its observations and other fields still are).
+    bool mudou = false;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        auto* c = dynamic_cast<ui::ControleDados*>(w);
+        if (!c || !CamposDosValores.contains(c->NomeCampo())) continue;
+        if (c->Fonte() != m_dsVendas.get() && c->Fonte() != m_dsEstoque.get()) continue;
+        mudou = mudou || c->SomenteLeitura != fechado;
+        c->SomenteLeitura = fechado;
+    }
+    if (mudou) {
+        m_dsVendas->Atualizar();
+        m_dsEstoque->Atualizar();
+    }
 }
 
 void TFVendas2::SBLocalizarClick()
@@ -1461,6 +1630,11 @@ void TFVendas2::excluirParcela()
 {
     // Ctrl+Delete in the instalment grid, as in the platform's grids.
     if (!TCAReceber.Active() || TCAReceber.IsEmpty() || TCAReceber.state() != db::State::Browse) return;
+    // An instalment of a closed document is not deleted.
+    if (const QString recusa = recusaDoDocumento(); !recusa.isEmpty()) {
+        ui::ShowMessage(recusa);
+        return;
+    }
     if (!ui::Confirmar(QStringLiteral("Excluir registro?"))) return;
     ui::ExecutarAcao([&] {
         TCAReceber.Delete();
@@ -1470,14 +1644,30 @@ void TFVendas2::excluirParcela()
 void TFVendas2::excluirNota()
 {
     // Ctrl+Delete in the NF-e grid, as in the platform's grids: the row
-    // under the cursor, after the question.
-    if (!TNFVenda.Active() || TNFVenda.IsEmpty() || TNFVenda.state() != db::State::Browse) return;
+    // under the cursor, after the question. What is being typed on it is
+    // given up first (a new row so typed is only dropped).
+    if (!TNFVenda.Active()) return;
+    if (TNFVenda.state() != db::State::Browse) {
+        const bool nova = TNFVenda.state() == db::State::Insert;
+        m_dbgNotas->DescartarEdicao();
+        TNFVenda.Cancel();
+        m_modeloNotas->recarregar();
+        if (nova) return;
+    }
+    if (TNFVenda.IsEmpty()) return;
     const int linha = m_dbgNotas->currentIndex().row();
     if (linha < 0 || linha >= m_dbgNotas->Modelo()->linhasGravadas()) return;
+    if (const QString recusa = recusaDoDocumento(); !recusa.isEmpty()) {
+        ui::ShowMessage(recusa);
+        return;
+    }
     if (!ui::Confirmar(QStringLiteral("Excluir registro?"))) return;
+    const QString chave = TVendas.FieldByName(QStringLiteral("Chave")).AsString();
     ui::ExecutarAcao([&] {
         if (m_dbgNotas->Modelo()->irPara(linha)) TNFVenda.Delete();
-    });
+    }, [&] { releitura(chave); });
+    // The document as the deletion posted it (or as stored after a refusal).
+    atualizarDocumento(chave);
 }
 
 void TFVendas2::AfterScroll()
@@ -1487,8 +1677,7 @@ void TFVendas2::AfterScroll()
     if (!m_chaveInserida.isEmpty() && TVendas.FieldByName(QStringLiteral("Chave")).AsString() != m_chaveInserida)
         m_chaveInserida.clear();
     const bool ativo = TVendas.Active() && !TVendas.IsEmpty() && TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull();
-    m_dbgNotas->setEnabled(ativo);
-    if (m_dbgCAR) m_dbgCAR->setEnabled(ativo);
+    aplicarFechamento();
     m_bAlterar->setEnabled(ativo && m_bIncluir->isEnabled());
     m_sbCancelamento->setToolTip(ativo || TVendas.IsEmpty() ? QStringLiteral("Cancelar venda")
                                                             : QStringLiteral("Estornar cancelamento"));

@@ -22,7 +22,7 @@
 class QCloseEvent;
 class QGroupBox;
 
-namespace ui { class GradeEdicao; }
+namespace ui { class GradeEdicao; class ModeloEdicao; }
 
 class TFVendas2 : public QWidget {
     Q_OBJECT
@@ -52,7 +52,9 @@ public:
     bool EDocumentoExit();                 // false stops the focus move
     void EEmissaoExit();                   // empty issue date -> today
     bool DBGNotasEnter();                  // posts the document so its NF-e have a master
-    void DBGNotasExit();                   // the document as its NF-e rows posted it
+    // Leaving the NF-e grid: the row being typed is posted (with its
+    // document), and the window shows the document as its rows posted it.
+    void DBGNotasExit();
     void SBLocalizarClick();
     void ELocClienteChange(const QString& texto);
     void ELocClienteKeyEnter();            // NF mode: next document carrying the typed key
@@ -77,11 +79,9 @@ public:
     void ExportarConhecimentoClick();
     void SBCartaClick();
 
-    // Steps of the later subsystems that this window hands over to. The
-    // posting rules (stock row, instalments) run inside the posting
-    // transaction; the stored document posted again when the NF-e grid is left.
+    // The posting rules (stock row, instalments), run inside the posting
+    // transaction of the document.
     std::function<void(db::Dataset& vendas)> RegrasDeLancamento;
-    std::function<void()> RecalcularParcelas;
 
     // For tests and other windows: the controls by name.
     QToolButton* SBLocalizar() const { return m_sbLocalizar; }
@@ -121,6 +121,20 @@ private:
     void taxaAerea(const QString& campo);
     void excluirParcela();
     void excluirNota();
+    // The NF-e row being typed posted, its document with it; a refusal is
+    // told once and the row given up (the grid shows what is stored).
+    // False when nothing was written.
+    bool gravarNota();
+    // The stored document read again after its rows were written: values,
+    // freight, instalments.
+    void atualizarDocumento(const QString& chave);
+    // Why the current document's NF-e rows, instalments and amounts may not
+    // be changed now (its CT-e authorised or sent, an earlier day's without
+    // the right); empty when they may.
+    QString recusaDoDocumento();
+    // The grids and amount boxes of the current document read-only where
+    // it is closed for them.
+    void aplicarFechamento();
     void indisponivel();
     void gerarArquivoFrete(const sales::ArquivoFrete& gerar);
     bool pedidoCTe(sales::PedidoCTe& p);   // false without a current document
@@ -141,6 +155,8 @@ private:
     QHash<QString, Currency> m_fValorGravado;
     Currency fValorGravado(const QString& chave);
     QStringList m_avisos;        // messages of the posting rules, shown after the commit
+    ui::ModeloEdicao* m_modeloNotas = nullptr;
+    bool m_notasGravadas = false;   // an NF-e row was written since the document was last read
     // The edit changed the issue date or the recipient: the document's
     // stock rows and instalments follow them when it is posted.
     bool m_emissaoAlterada = false, m_destinatarioAlterado = false;

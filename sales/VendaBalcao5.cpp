@@ -141,7 +141,7 @@ QHash<QString, double> EstoqueNaAbertura(db::Database& banco)
 
 QString CadastrarProdutoBalcao(db::Database& banco, const QString& codigo, const QString& descricao)
 {
-    if (!direitos::Tem(Direito::CadProdutos)) return direitos::MensagemSemPermissao;
+    if (!acoes::Tem(AcaoGuardada::CadastrarProdutoBalcao)) return direitos::MensagemSemPermissao;
     if (!DataModule1 || &DataModule1->TProdutos.database() != &banco) {
         db::sql::exec(banco,
                       QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Custo, ICMS, ICMS2, Embalagem, Servico, "

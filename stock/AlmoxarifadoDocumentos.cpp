@@ -3,6 +3,7 @@
 #include "core/Numeracao.h"
 #include "core/RegrasCadastro.h"
 #include "platform/db/Expect.h"
+#include "platform/db/Referencias.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Table.h"
 #include "platform/db/Transaction.h"
@@ -582,7 +583,11 @@ Confirmacao PreparaCompra(db::Database& banco, const QString& chave, const QDate
                                          "Tipo, Data, Cancelado) VALUES (?, ?, ?, ?, ?, ?, 'Entrada', ?, 'F')"),
                           {c.entrada, l.produto, l.liberado, moedaDocAlmox(banco, l.preco), l.icms, l.ipi,
                            dataDocAlmox(banco, l.data)});
+            // An item that is no row of the register (a line typed before
+            // its code was checked) goes into no entry.
+            db::ConferirCodigos(banco, QStringLiteral("EstoqueAlmoxarifado"), {QStringLiteral("Produto")}, {l.produto});
         }
+        db::ConferirCodigos(banco, QStringLiteral("EntradaAlmoxarifado"), {QStringLiteral("TpRecebimento")}, {p->tpRecebimento});
         if (aposLinhas) aposLinhas();
         // The entry's payable forecasts (creator "A").
         GerarPrevisoes(banco, c.entrada);

@@ -64,7 +64,8 @@ bool EscolherItemNaGrade(db::Database& banco, QWidget* janela, db::Dataset& linh
 bool FimDaLinhaDocumento(ui::GradeEdicao* grade, db::Dataset& linhas, int linha, QWidget* semItem)
 {
     ui::ModeloEdicao* m = grade->Modelo();
-    grade->ConfirmarEdicao();
+    // A cell refused keeps the cursor in it: nothing is posted meanwhile.
+    if (!grade->ConfirmarEdicao()) return false;
     if (linhas.FieldByName(QStringLiteral("Produto")).AsString().trimmed().isEmpty()) {
         if (linhas.state() == db::State::Insert) linhas.Cancel();
         m->recarregar();
@@ -88,7 +89,8 @@ bool FimDaLinhaDocumento(ui::GradeEdicao* grade, db::Dataset& linhas, int linha,
 bool FecharLinhaDocumento(ui::GradeEdicao* grade, db::Dataset& linhas)
 {
     if (!EmEdicao(linhas)) return true;
-    grade->ConfirmarEdicao();
+    // A cell refused (its message said) keeps the line as typed, unposted.
+    if (!grade->ConfirmarEdicao()) return false;
     if (linhas.state() == db::State::Insert && linhas.FieldByName(QStringLiteral("Produto")).AsString().trimmed().isEmpty()) {
         linhas.Cancel();
         grade->Modelo()->recarregar();

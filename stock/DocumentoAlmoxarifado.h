@@ -43,7 +43,7 @@ bool EscolherItemNaGrade(db::Database& banco, QWidget* janela, db::Dataset& linh
 // first column of the next line. Always false (the cursor is placed here).
 bool FimDaLinhaDocumento(ui::GradeEdicao* grade, db::Dataset& linhas, int linha, QWidget* semItem);
 // Posts the line being typed; an appended line without an item is dropped.
-// False when the post was refused (the error shown).
+// False when the post or the cell being typed was refused (the message shown).
 bool FecharLinhaDocumento(ui::GradeEdicao* grade, db::Dataset& linhas);
 // The popup item "Produtos" (F2) of a lines grid.
 void InstalarProdutosF2(ui::GradeEdicao* grade, const std::function<void()>& acao);

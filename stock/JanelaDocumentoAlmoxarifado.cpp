@@ -64,9 +64,12 @@ void JanelaDocumentoAlmoxarifado::calcularTotalDaLinha(db::Table& itens)
 {
     itens.AddCalculatedField(QStringLiteral("Total"), db::FieldType::Money);
     itens.OnCalcFields = [](db::Dataset& d) {
-        d.FieldByName(QStringLiteral("Total"))
-            .SetAsCurrency(almoxarifado::ValorMostrado(Exact::fromDouble(d.FieldByName(QStringLiteral("Quantidade")).AsFloat()) *
-                                                       Exact(d.FieldByName(QStringLiteral("Preco")).AsCurrency())));
+        // A quantity or a price whose product is past what an amount holds
+        // is refused, naming the line's total.
+        d.FieldByName(QStringLiteral("Total")).SetAsCurrency(ParaOCampo(QStringLiteral("Total"), [&] {
+            return almoxarifado::ValorMostrado(Exact::fromDouble(d.FieldByName(QStringLiteral("Quantidade")).AsFloat())
+                                               * Exact(d.FieldByName(QStringLiteral("Preco")).AsCurrency()));
+        }));
     };
 }
 

@@ -308,7 +308,7 @@ std::optional<QString> RegrasProducao::VerificarEstoque(LinhaProducao& l)
             {l.chave2, l.produto});
         if (q->next()) estoque -= q->value(0).toDouble();
     }
-    if (estoque - std::abs(l.quantidade) >= 0 || direitos::Tem(Direito::ExcederEstoque)) return std::nullopt;
+    if (estoque - std::abs(l.quantidade) >= 0 || acoes::Tem(AcaoGuardada::ExcederEstoqueProducao)) return std::nullopt;
     // Refused once: the quantity becomes 0 and is not checked again (a
     // stock already negative would refuse the 0 as well).
     l.quantidade = 0;

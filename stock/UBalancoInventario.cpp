@@ -6,6 +6,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/ControlesDados.h"
+#include "platform/ui/Digitacao.h"
 #include "platform/ui/GradeEdicao.h"
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/JanelaParametros.h"
@@ -296,6 +297,8 @@ void TFBalancoInventario::Incluir()
 bool TFBalancoInventario::Gravar()
 {
     if (!EmEdicao(TInventario)) return true;
+    // The date typed is the inventory's before it is posted; refused, nothing is.
+    if (!ui::ConcluirDigitacaoEm(this)) return false;
     try {
         if (TInventario.FieldByName(QStringLiteral("Data")).IsNull())
             TInventario.FieldByName(QStringLiteral("Data")).SetAsDate(QDate::currentDate());

@@ -12,6 +12,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/format/Formato.h"
 #include "platform/ui/ControlesDados.h"
+#include "platform/ui/Digitacao.h"
 #include "platform/ui/GradeEdicao.h"
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/LocalizarPor.h"
@@ -160,8 +161,12 @@ TFEntradaAlmoxarifado::TFEntradaAlmoxarifado(db::Database& banco, QWidget* pai)
         t->Open();
     // Fields exist once the tables are open.
     TItens.FieldByName(QStringLiteral("Preco")).OnChange = [this](db::Field&) { m_precoAlterado = true; };
+    // Choosing a line's item copies the entry's ER into it; emptied again,
+    // the line holds nothing of its own (and is not kept).
     TItens.FieldByName(QStringLiteral("Produto")).OnChange = [this](db::Field& f) {
-        f.DataSet().FieldByName(QStringLiteral("ER")).SetAsString(TEntrada.FieldByName(QStringLiteral("ER")).AsString());
+        db::Field& er = f.DataSet().FieldByName(QStringLiteral("ER"));
+        if (f.AsString().trimmed().isEmpty() && f.DataSet().state() == db::State::Insert) er.Clear();
+        else er.SetAsString(TEntrada.FieldByName(QStringLiteral("ER")).AsString());
     };
     TPrevisoes.FieldByName(QStringLiteral("Despesa")).OnChange = [this](db::Field& f) {
         const QString grupo = almoxarifado::GrupoDaConta(m_banco, f.AsString());
@@ -309,6 +314,8 @@ Currency TFEntradaAlmoxarifado::TotalizarEntrada()
 bool TFEntradaAlmoxarifado::Gravar()
 {
     if (!EmEdicao(TEntrada)) return true;
+    // What a box holds typed is the head's before it is posted; refused, nothing is.
+    if (!ui::ConcluirDigitacaoEm(this)) return false;
     const QString k = Chave();
     const QString documento = TEntrada.FieldByName(QStringLiteral("Documento")).AsString().trimmed();
     const QString fornecedor = TEntrada.FieldByName(QStringLiteral("Fornecedor")).AsString().trimmed();
@@ -399,10 +406,7 @@ void TFEntradaAlmoxarifado::AtualizarCusto()
 void TFEntradaAlmoxarifado::Cancelamento()
 {
     if (TEntrada.IsEmpty()) return;
-    if (!direitos::Tem(Direito::Cancelar)) {
-        ui::ShowMessage(QStringLiteral("Desculpe, você não tem permissão"));
-        return;
-    }
+    if (!acoes::Verificar(AcaoGuardada::CancelarEntradaAlmoxarifado)) return;
     if (!ui::Confirmar(QStringLiteral("Deseja cancelar ?"))) return;
     if (EmEdicao(TEntrada) && !Gravar()) return;
     const QString k = Chave();

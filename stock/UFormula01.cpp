@@ -493,7 +493,7 @@ void RegistrarFormula()
             db::Database& banco = DataModule1->Ravavozov;
             const QString nivel = direitos::Dado(DadoUsuario::FormulaProducao).trimmed();
             if (servico) {
-                if (!direitos::Verificar(Direito::Producao)) return nullptr;
+                if (!acoes::Verificar(AcaoGuardada::FormulaServico)) return nullptr;
             } else {
                 // A user without production access neither opens nor creates a
                 // formula (not even one whose level is their own "Sem acesso").

@@ -7,6 +7,7 @@
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/ControlesDados.h"
+#include "platform/ui/Digitacao.h"
 #include "platform/ui/GradeEdicao.h"
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/JanelaParametros.h"
@@ -222,6 +223,8 @@ QString TFPedidoAlmoxarifado::novoDocumento()
 bool TFPedidoAlmoxarifado::Gravar()
 {
     if (!EmEdicao(TPedido)) return true;
+    // What a box holds typed is the head's before it is posted; refused, nothing is.
+    if (!ui::ConcluirDigitacaoEm(this)) return false;
     const Currency frete = TPedido.FieldByName(QStringLiteral("Frete")).AsCurrency();
     const Currency desconto = TPedido.FieldByName(QStringLiteral("DescontoValor")).AsCurrency();
     const bool regerar = m_lembrado && (frete != m_freteAnterior || desconto != m_descontoAnterior);

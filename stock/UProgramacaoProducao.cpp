@@ -328,10 +328,7 @@ void TFProgramacaoProducao::ExecutarProducaoClick()
 {
     // The orders are what the production window creates: its right, and
     // never under an order being typed there.
-    if (!direitos::Tem(Direito::Producao)) {
-        ui::ShowMessage(direitos::MensagemSemPermissao);
-        return;
-    }
+    if (!acoes::Verificar(AcaoGuardada::ExecutarProducao)) return;
     const auto producao = [] { return janelas::Aberta<TFTransformacao>(QStringLiteral("TFTransformacao")); };
     if (producao() && (producao()->TProducao.state() == db::State::Insert
                        || producao()->TProducao.state() == db::State::Edit)) {

@@ -6,6 +6,7 @@
 #include "platform/db/Expect.h"
 #include "platform/db/Sql.h"
 #include "platform/ui/ControlesDados.h"
+#include "platform/ui/Digitacao.h"
 #include "platform/ui/GradeEdicao.h"
 #include "platform/ui/JanelaMDI.h"
 #include "platform/ui/LocalizarPor.h"
@@ -157,6 +158,8 @@ QString TFSaidaAlmoxarifado::novoDocumento()
 bool TFSaidaAlmoxarifado::Gravar()
 {
     if (!EmEdicao(TSaida)) return true;
+    // What a box holds typed is the head's before it is posted; refused, nothing is.
+    if (!ui::ConcluirDigitacaoEm(this)) return false;
     // The head and the lines that carry its date, document and history.
     bool gravou = false;
     ui::ExecutarAcao([&] { gravou = almoxarifado::GravarCabecalhoSaida(m_banco, TSaida); }, [&] { atualizarTudo(); });
@@ -168,10 +171,7 @@ bool TFSaidaAlmoxarifado::Gravar()
 void TFSaidaAlmoxarifado::Cancelamento()
 {
     if (TSaida.IsEmpty()) return;
-    if (!direitos::Tem(Direito::Cancelar)) {
-        ui::ShowMessage(QStringLiteral("Desculpe, você não tem permissão"));
-        return;
-    }
+    if (!acoes::Verificar(AcaoGuardada::CancelarSaidaAlmoxarifado)) return;
     if (TSaida.FieldByName(QStringLiteral("Cancelado")).AsDate().isValid()) {
         ui::ShowMessage(almoxarifado::MensagemSaidaCancelada);
         return;

@@ -196,10 +196,8 @@ protected:
         // The largest number the field holds is taken whole.
         if (tipo == Tipo::Valor && c.Campo() == f) {
             const formato::CampoNumero dominio = f->Dominio();
-            const QString maior = dominio.tipo == formato::CampoNumero::Tipo::Inteiro ? QStringLiteral("2147483647")
-                                  : dominio.tipo == formato::CampoNumero::Tipo::Real ? QStringLiteral("999999999999999")
-                                  : dominio.casas > 0 ? QStringLiteral("99999999999,") + QString(dominio.casas, u'9')
-                                                      : QStringLiteral("99999999999");
+            // (A rate's three whole digits, an amount's eleven, a real's fifteen.)
+            const QString maior = formato::TextoDoNumero(formato::MaiorValor(dominio)).remove(u'.');
             respostas.textos.clear();
             digitar(w, maior);
             janelateste::tecla(w, Qt::Key_Tab);

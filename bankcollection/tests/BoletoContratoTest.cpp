@@ -14,6 +14,7 @@
 #include "core/Perfil.h"
 #include "core/Rotinas.h"
 #include "core/testsupport/BancoAplicacao.h"
+#include "platform/db/Expect.h"
 #include "platform/report/Report.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UContratos.h"
@@ -440,8 +441,10 @@ TYPED_TEST(BoletoContratoBanco, TextoTaxaUmaVezCarimboENumeroDoFormulario)
     EXPECT_EQ(this->campo(this->a, "Portador"), u"04");
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Cobranca FROM Contratos WHERE Chave2 = %1").arg(this->a)).toDate(),
               QDate(2026, 12, 14));
-    // The form's number in the nosso número; the contract's own number stays.
-    EXPECT_EQ(this->campo(this->a, "NossoNumero"), u"100");
+    // A Banco do Brasil form's number is only the form's: no nosso número
+    // (the bank's entry confirmation brings it); the contract's own number stays.
+    EXPECT_EQ(r.nossoNumero, u"100");
+    EXPECT_TRUE(this->campo(this->a, "NossoNumero").isEmpty());
     EXPECT_EQ(this->campo(this->a, "Documento"), u"C0001");
     EXPECT_EQ(this->nn("04"), 101);
     ASSERT_EQ(this->saida.textos.size(), 1);
@@ -470,6 +473,52 @@ TYPED_TEST(BoletoContratoBanco, TextoTaxaUmaVezCarimboENumeroDoFormulario)
     EXPECT_TRUE(this->campo(c, "Portador").isEmpty());
     EXPECT_TRUE(this->campo(c, "Cobranca").isEmpty());
     EXPECT_EQ(this->nn("04"), 102);
+}
+
+// Two workstations print the same contract's slip: the other one prints it
+// after this one read the título, which this one then finds numbered; it
+// prints nothing, and the título keeps the one number the other's slip carries.
+TYPED_TEST(BoletoContratoBanco, DuasEstacoesNaoDaoDoisNumerosAoTitulo)
+{
+    std::unique_ptr<db::Database> outra = bancoteste::OutraEstacao(this->d);
+    SaidaContrato saidaOutra;
+    ResultadoBoletoContrato daOutra;
+    EmissaoBoletoContratoBanco e = this->emissao("02");
+    e.escolherConta = [&](QWidget*) {
+        EmissaoBoletoContratoBanco o(saidaOutra, outra.get());
+        o.hoje = QDate(2026, 12, 14);
+        o.escolherConta = [](QWidget*) { return std::optional<QString>(u"02"_qs); };
+        o.aviso = o.erro = [](const QString&) {};
+        o.pastaLogos = [] { return QString(); };
+        daOutra = o.Executar(*outra, this->a, std::nullopt, u"LPT9"_qs);
+        return std::optional<QString>(u"02"_qs);
+    };
+    const ResultadoBoletoContrato esta = e.Executar(this->d, this->a, std::nullopt, u"LPT9"_qs);
+    ASSERT_TRUE(daOutra.impresso) << daOutra.erro.toStdString();
+    EXPECT_FALSE(esta.impresso);
+    EXPECT_EQ(esta.erro, db::staleMessage());
+    EXPECT_TRUE(this->saida.folhas.isEmpty());
+    EXPECT_EQ(this->campo(this->a, "NossoNumero"), daOutra.nossoNumero);
+    EXPECT_EQ(this->nn("02"), 101);
+}
+
+// A form whose number is the bank's, in the bank's form (Safra's eight
+// digits and their check digit), numbers the título, once: a second form
+// of the same título keeps the first's number.
+TYPED_TEST(BoletoContratoBanco, FormularioDoSafraNumeraOTituloUmaVez)
+{
+    this->inserir(QStringLiteral("Operacoes"), {{"Operacao", u"08"_qs}, {"Descricao", u"Banco Safra S. A."_qs},
+                                                {"PreImpresso", u"T"_qs}, {"NN", 100}, {"Carteira", u"1"_qs}});
+    const ResultadoBoletoContrato r = this->emitir("08", this->a);
+    ASSERT_TRUE(r.impresso) << r.erro.toStdString();
+    const QString safra = Modulo11Safra(u"00000100"_qs);
+    EXPECT_EQ(r.nossoNumero, safra);
+    EXPECT_EQ(this->campo(this->a, "NossoNumero"), safra);
+    const ResultadoBoletoContrato s = this->emitir("08", this->a);
+    ASSERT_TRUE(s.impresso) << s.erro.toStdString();
+    EXPECT_EQ(s.nossoNumero, Modulo11Safra(u"00000101"_qs));
+    EXPECT_EQ(this->campo(this->a, "NossoNumero"), safra);
+    EXPECT_EQ(this->nn("08"), 102);
 }
 
 TYPED_TEST(BoletoContratoBanco, DuplicataDoCaixaNaoGrava)

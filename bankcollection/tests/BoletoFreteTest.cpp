@@ -13,6 +13,7 @@
 #include "platform/report/Report.h"
 #include "core/Perfil.h"
 #include "core/testsupport/BancoAplicacao.h"
+#include "platform/db/Expect.h"
 #include "receivables/TabelasReceber.h"
 #include "sales/TabelasVendas.h"
 
@@ -34,6 +35,7 @@ public:
             if (erro) *erro = QStringLiteral("Impressora desligada.");
             return false;
         }
+        if (antes) antes();
         // As the printer and the PDF see it: a layout already prepared
         // prints the pages it holds.
         if (!r.prepared()) r.prepare();
@@ -55,6 +57,7 @@ public:
     }
     int visualizados = 0;
     bool falhar = false;
+    std::function<void()> antes;   // runs as each layout reaches the printer
     QStringList folhas, codigos, portas, propostos;
     QList<QByteArray> textos;
 };
@@ -195,6 +198,38 @@ TYPED_TEST(BoletoFreteBanco, LeiauteUmBoletoPorParcelaTEContadorEmTodaImpressao)
     perfil::Marcar(244);
     ASSERT_EQ(this->emitir("02").impressos, 2);
     EXPECT_EQ(this->saida.visualizados, 2);
+}
+
+// Two workstations print the same document's slips: while the first is
+// printing its first slip, the second prints them all. The first then finds
+// its second título numbered meanwhile and prints no slip of it: every
+// slip that went out carries its título's number, and no título holds two.
+TYPED_TEST(BoletoFreteBanco, DuasEstacoesNaoDaoDoisNumerosAoTitulo)
+{
+    std::unique_ptr<db::Database> outra = bancoteste::OutraEstacao(this->d);
+    SaidaFrete saidaOutra;
+    ResultadoBoletoFrete daOutra;
+    this->saida.antes = [&] {
+        if (this->saida.codigos.size() != 0) return;
+        EmissaoBoletoFrete e(*outra, saidaOutra);
+        e.hoje = QDate(2026, 12, 15);
+        e.escolherConta = [](QWidget*) { return std::optional<QString>(u"02"_qs); };
+        e.aviso = e.erro = [](const QString&) {};
+        JanelaFrete janela;
+        daOutra = e.Executar(janela, u"T"_qs);
+    };
+    const ResultadoBoletoFrete r = this->emitir("02");
+    this->saida.antes = nullptr;
+    ASSERT_EQ(daOutra.impressos, 2) << daOutra.erro.toStdString();
+    // The first workstation's first slip; its second título was numbered by the other.
+    EXPECT_EQ(r.impressos, 1);
+    EXPECT_EQ(r.erro, db::staleMessage());
+    EXPECT_EQ(daOutra.nossosNumeros[0], r.nossosNumeros[0]);   // a second copy of the first's slip
+    const QStringList numeros{this->campo(this->a, "Cheque"), this->campo(this->b, "Cheque")};
+    EXPECT_EQ(numeros, daOutra.nossosNumeros);
+    for (const QString& n : r.nossosNumeros + daOutra.nossosNumeros) EXPECT_TRUE(numeros.contains(n)) << n.toStdString();
+    EXPECT_EQ(this->campo(this->a, "NossoNumero"), numeros[0]);
+    EXPECT_EQ(this->campo(this->b, "NossoNumero"), numeros[1]);
 }
 
 // A slip that does not go out stops the run: its new number stays with

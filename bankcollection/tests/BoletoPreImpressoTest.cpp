@@ -76,3 +76,47 @@ TEST(BoletoPreImpresso, JurosDiariosArredondamATaxaEmCentesimosDePorCento)
         EXPECT_EQ(j.cents(), c.esperado) << c.taxa;
     }
 }
+
+// A form's number is the título's bank number only where it is one, in the
+// bank's own form: Safra's eight digits and their check digit; on a
+// Bradesco account (profile 71's form) eleven digits and the check
+// character Bradesco gives them with the account's portfolio. Every other
+// form number (the counter's decimal text) is only the form's.
+TEST(BoletoPreImpresso, NumeroDoFormularioSoQuandoEONossoNumeroDoBanco)
+{
+    const auto conta = [](const char* descricao, const char* carteira, const char* agencia = "1234") {
+        ContaCobranca c;
+        c.Descricao = QString::fromUtf8(descricao);
+        c.Carteira = QString::fromLatin1(carteira);
+        c.Agencia = QString::fromLatin1(agencia);
+        return c;
+    };
+    const ContaCobranca safra = conta("Banco Safra S. A.", "1"), bradesco = conta("Bradesco", "09"),
+                        outraCarteira = conta("Bradesco", "06"), bb = conta("Banco do Brasil", "17"),
+                        rural = conta("Banco Rural S. A.", "03");
+    // Profile 71: characters 4 to 15 of "009" + agency + counter + digit.
+    const QString nf71 = NumeroFormularioPreImpresso(bradesco, 1234567, true);
+    ASSERT_EQ(nf71.size(), 12);
+    const QString doSafra = NumeroFormularioPreImpresso(safra, 41, false);
+    QString outroDigito = doSafra;
+    outroDigito.back() = doSafra.back() == u'9' ? u'8' : u'9';
+    const struct {
+        const char* caso;
+        const ContaCobranca& conta;
+        QString numero;
+        bool doBanco;
+    } casos[] = {
+        {"Safra, oito dígitos e o dígito", safra, doSafra, true},
+        {"Safra, outro dígito", safra, outroDigito, false},
+        {"Safra, o contador", safra, u"41"_qs, false},
+        {"Bradesco, perfil 71, carteira 09", bradesco, nf71, true},
+        {"Bradesco, perfil 71, outra carteira", outraCarteira, nf71, Modulo11Bradesco(u"06"_qs + nf71.left(11)) == nf71.right(1)},
+        {"Bradesco, o contador", bradesco, NumeroFormularioPreImpresso(bradesco, 41, false), false},
+        {"Banco do Brasil, o contador", bb, NumeroFormularioPreImpresso(bb, 41, false), false},
+        {"Rural, o contador", rural, NumeroFormularioPreImpresso(rural, 41, false), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        EXPECT_EQ(NossoNumeroDoFormulario(c.conta, c.numero), c.doBanco ? c.numero : QString()) << c.numero.toStdString();
+    }
+}

@@ -39,7 +39,7 @@ const QList<FamiliaNomeada> familiasCobranca = {
          const QDate terca(2026, 12, 15);
          // The largest amount takes rates below 1: the updated amount is
          // still an amount.
-         const Currency v0 = g.valor();
+         const Currency v0 = cabendo(g.valor(), 16);
          const Fator taxa = g.taxa(v0), multa = g.taxa(v0);
          // Three days or more: updated on any weekday.
          const int64_t dias = 3 + int64_t(g.rng() % 400);

@@ -13,6 +13,7 @@
 #include "core/Configuracao.h"
 #include "core/Perfil.h"
 #include "core/testsupport/BancoAplicacao.h"
+#include "platform/db/Expect.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "receivables/EmissaoDuplicata.h"
@@ -365,6 +366,73 @@ TYPED_TEST(DuplicataReceberBanco, ImpressaoQueFalhaDevolveONossoNumero)
     EXPECT_EQ(this->nn("02"), 101);
 }
 
+// Two workstations print the same título's slip. When the other one prints
+// it after this one read it, this one finds the título numbered and prints
+// nothing; when the other prints while this one's slip goes out, it prints
+// this one's number again. Every slip carries the título's one number.
+TYPED_TEST(DuplicataReceberBanco, DuasEstacoesNaoDaoDoisNumerosAoTitulo)
+{
+    for (const bool duranteAImpressao : {false, true}) {
+        SCOPED_TRACE(duranteAImpressao ? "durante a impressão" : "depois da leitura");
+        const qint64 t = this->titulo(duranteAImpressao ? "601-2" : "601-1", 20000, QDate(2026, 12, 20));
+        std::unique_ptr<db::Database> outra = bancoteste::OutraEstacao(this->d);
+        SaidaGravada saidaOutra;
+        ResultadoDuplicataReceber daOutra;
+        const auto outraImprime = [&] {
+            DuplicataReceber r(*outra, saidaOutra);
+            r.hoje = QDate(2026, 12, 15);
+            r.escolherConta = [](QWidget*) { return std::optional<QString>(u"02"_qs); };
+            r.aviso = r.erro = [](const QString&) {};
+            daOutra = r.Executar(this->pedido(t));
+        };
+        DuplicataReceber r(this->d, this->saida);
+        r.hoje = QDate(2026, 12, 15);
+        r.escolherConta = [&](QWidget*) {
+            if (!duranteAImpressao) outraImprime();
+            return std::optional<QString>(u"02"_qs);
+        };
+        r.aviso = r.erro = [](const QString&) {};
+        if (duranteAImpressao) this->saida.antes = outraImprime;
+        const ResultadoDuplicataReceber esta = r.Executar(this->pedido(t));
+        this->saida.antes = nullptr;
+        ASSERT_TRUE(daOutra.impresso) << daOutra.erro.toStdString();
+        const QString guardado = this->campo(t, "NossoNumero");
+        EXPECT_EQ(daOutra.nossoNumero, guardado);
+        if (duranteAImpressao) {
+            ASSERT_TRUE(esta.impresso) << esta.erro.toStdString();
+            EXPECT_EQ(esta.nossoNumero, guardado);
+            EXPECT_EQ(esta.codigoBarras, daOutra.codigoBarras);
+        } else {
+            EXPECT_FALSE(esta.impresso);
+            EXPECT_EQ(esta.erro, db::staleMessage());
+        }
+        outra.reset();
+    }
+}
+
+// A counter set back would hand out a number another título holds: the
+// slip is refused naming that título, nothing is stored or printed and the
+// counter stays where it was.
+TYPED_TEST(DuplicataReceberBanco, ContadorVoltadoNaoRepeteNumero)
+{
+    const qint64 a = this->titulo("701-1", 10000, QDate(2026, 12, 20));
+    const qint64 b = this->titulo("701-2", 20000, QDate(2026, 12, 20));
+    const ResultadoDuplicataReceber r = this->emitir("02", this->pedido(a));
+    ASSERT_TRUE(r.impresso) << r.erro.toStdString();
+    this->exec(QStringLiteral("UPDATE Operacoes SET NN = 100 WHERE Operacao = '02'"));
+    const int folhas = int(this->saida.folhas.size());
+    const ResultadoDuplicataReceber s = this->emitir("02", this->pedido(b));
+    EXPECT_FALSE(s.impresso);
+    EXPECT_EQ(s.erro, QStringLiteral("O nosso número %1 da conta 02 já é do título %2 (documento 701-1): confira o contador "
+                                     "de nosso número da conta; nenhum boleto foi emitido.")
+                          .arg(r.nossoNumero)
+                          .arg(a));
+    EXPECT_EQ(this->saida.folhas.size(), folhas);
+    EXPECT_TRUE(this->campo(b, "NossoNumero").isEmpty());
+    EXPECT_TRUE(this->campo(b, "Portador").isEmpty());
+    EXPECT_EQ(this->nn("02"), 100);
+}
+
 // The account picker the application installs answers with the dialog's
 // own pick: "OK" on an account gives its code, "Cancelar" nothing.
 TYPED_TEST(DuplicataReceberBanco, EscolhaDaContaPeloDialogo)
@@ -455,12 +523,16 @@ TYPED_TEST(DuplicataReceberBanco, PreImpressoTaxaUmaVezEUnificado)
     const qint64 a = this->titulo("201-1", 10000, QDate(2026, 12, 20));
     const qint64 b = this->titulo("201-2", 25050, QDate(2026, 12, 21));
     const qint64 outro = this->titulo("201-3", 5000, QDate(2026, 12, 21), "00043");
-    this->descontos = {u"abc"_qs, u"2,5"_qs};
+    this->descontos = {u"abc"_qs, u"100,001"_qs, u"-1"_qs, u"2,5"_qs};
     PedidoDuplicataReceber p = this->pedido(a);
     p.descontoDuplicata = true;
     ASSERT_TRUE(this->emitir("04", p).impresso);
-    EXPECT_DOUBLE_EQ(this->desconto, 2.5);   // the question came back after "abc", with its message
-    EXPECT_EQ(this->avisos, QStringList{u"'abc' não é um valor válido para Desconto."_qs});
+    // The question came back after each refusal, with its message: no
+    // discount over the whole title, none with a sign.
+    EXPECT_DOUBLE_EQ(this->desconto, 2.5);
+    EXPECT_EQ(this->avisos, (QStringList{u"'abc' não é um valor válido para Desconto."_qs,
+                                         u"'100,001' não é um valor válido para Desconto."_qs,
+                                         u"'-1' não é um valor válido para Desconto."_qs}));
     this->avisos.clear();
     EXPECT_TRUE(this->descontos.isEmpty());
     EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT Valor FROM CAReceber WHERE Chave2 = %1").arg(a)).toDouble(), 103.5);
@@ -492,6 +564,31 @@ TYPED_TEST(DuplicataReceberBanco, PreImpressoTaxaUmaVezEUnificado)
     EXPECT_EQ(this->campo(b, "Portador"), u"04");
     EXPECT_TRUE(this->campo(b, "NossoNumero").isEmpty());
     EXPECT_TRUE(this->campo(a, "NossoNumero").isEmpty());
+}
+
+// The discount question as the clerk answers its box: a discount over the
+// whole title is refused with its message and asked again; the slip prints
+// the discount taken.
+TYPED_TEST(DuplicataReceberBanco, ODescontoDaPerguntaNaoPassaDeCemPorCento)
+{
+    const qint64 a = this->titulo("202-1", 10000, QDate(2026, 12, 20));
+    DuplicataReceber r(this->d, this->saida);
+    r.hoje = QDate(2026, 12, 15);
+    r.escolherConta = [](QWidget*) -> std::optional<QString> { return QStringLiteral("04"); };
+    RespostasRoteirizadas respostas;
+    respostas.responder(ui::Botao::OK, QStringLiteral("100,001"));
+    respostas.responder(ui::Botao::OK);
+    respostas.responder(ui::Botao::OK, QStringLiteral("100"));
+    PedidoDuplicataReceber p = this->pedido(a);
+    p.descontoDuplicata = true;
+    ASSERT_TRUE(r.Executar(p).impresso);
+    EXPECT_DOUBLE_EQ(r.PercentualDesconto(), 100);
+    EXPECT_EQ(respostas.textos(), (QStringList{QStringLiteral("Informe o desconto"),
+                                              QStringLiteral("'100,001' não é um valor válido para Desconto."),
+                                              QStringLiteral("Informe o desconto")}));
+    ASSERT_EQ(this->saida.textos.size(), 1);
+    EXPECT_TRUE(this->saida.textos[0].contains("Desconto de 100 % ate o vencimento")) << this->saida.textos[0].toStdString();
+    EXPECT_FALSE(this->saida.textos[0].contains("100,001"));
 }
 
 TYPED_TEST(DuplicataReceberBanco, LeiauteComVariosMarcadosGravaSoOImpresso)

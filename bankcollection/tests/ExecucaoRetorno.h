@@ -103,12 +103,17 @@ protected:
     // The run as the clerk starts it; the outcome as one line of text.
     void limpar()
     {
-        for (const char* t : {"CAReceber", "Caixa", "RetornosProcessados", "LogSeguranca"})
+        for (const char* t : {"CAReceber", "Contratos", "Caixa", "RetornosProcessados", "LogSeguranca"})
             this->exec(u"DELETE FROM "_qs + QLatin1String(t));
     }
 
-    QString executar(const char* op, const QByteArray& bytes, const QStringList& documentos)
+    // The run of the window `janela` (the contracts' reads and writes
+    // `Contratos`, whose titles are named by their documents too).
+    QString executar(const char* op, const QByteArray& bytes, const QStringList& documentos,
+                     receivables::JanelaCobranca janela = receivables::JanelaCobranca::Receber)
     {
+        const bool contrato = janela == receivables::JanelaCobranca::Contratos;
+        m_janela.tipo = janela;
         const QString caminho = m_entrada.filePath(QStringLiteral("formas%1.ret").arg(++m_arquivos));
         QFile f(caminho);
         if (!f.open(QIODevice::WriteOnly)) return u"arquivo não gravado"_qs;
@@ -124,7 +129,9 @@ protected:
         QStringList partes;
         for (const QString& doc : documentos) {
             db::sql::Statement q = db::sql::exec(
-                this->d, u"SELECT Recebimento, Valor, NossoNumero, Cobranca, Documento2 FROM CAReceber WHERE Documento = ? ORDER BY Chave2"_qs,
+                this->d,
+                contrato ? u"SELECT Recebimento, Valor, NossoNumero, Cobranca, Documento2 FROM Contratos WHERE Documento = ? ORDER BY Chave2"_qs
+                         : u"SELECT Recebimento, Valor, NossoNumero, Cobranca, Documento2 FROM CAReceber WHERE Documento = ? ORDER BY Chave2"_qs,
                 {doc});
             while (q->next()) {
                 const QDate rec = db::sql::fromDb(this->d.backend(), db::FieldType::Date, q->value(0)).toDate();
@@ -163,7 +170,8 @@ protected:
 
     class JanelaFormas : public receivables::JanelaCobrancaAutomatica {
     public:
-        receivables::JanelaCobranca Tipo() const override { return receivables::JanelaCobranca::Receber; }
+        receivables::JanelaCobranca Tipo() const override { return tipo; }
+        receivables::JanelaCobranca tipo = receivables::JanelaCobranca::Receber;
         QWidget* Pai() override { return nullptr; }
         void MostrarEmAberto() override {}
         receivables::VisaoCobranca Visao() const override { return {}; }

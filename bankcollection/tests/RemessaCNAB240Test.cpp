@@ -223,8 +223,9 @@ TYPED_TEST(Remessa240, BancoDoBrasilRecusaSemGravarNemAvancar)
          "UPDATE Cad_Clientes SET Tipo = 'F' WHERE Cliente = '00002'", "Tipo do cliente \"X\""},
         {"convênio de 6 com nosso número de 3", "UPDATE Operacoes SET Convenio = '123456' WHERE Operacao = '03'",
          "UPDATE Operacoes SET Convenio = '1234567' WHERE Operacao = '03'", "Nosso número"},
+        // Past what an amount holds: refused as soon as it is counted, with the figure.
         {"valor largo", "UPDATE CAReceber SET Valor = 12345678901234 WHERE Documento = '777'",
-         "UPDATE CAReceber SET Valor = 0.29 WHERE Documento = '777'", "não cabe em 15 dígitos"},
+         "UPDATE CAReceber SET Valor = 0.29 WHERE Documento = '777'", "O valor 12.345.678.901.234,00 passa do limite"},
         {"CEP largo", "UPDATE Cad_Clientes SET CC2 = '1234567890' WHERE Cliente = '00002'",
          "UPDATE Cad_Clientes SET CC2 = '13010-000' WHERE Cliente = '00002'", "CEP do cliente"},
         {"carteira com letras", "UPDATE Operacoes SET Carteira = '1A'", "UPDATE Operacoes SET Carteira = '17'", "Carteira", "1A"},
@@ -322,15 +323,66 @@ TYPED_TEST(Remessa240, CaixaVariantesPorConvenioMultaEInstalacao)
     EXPECT_EQ(seg.mid(99, 40), QStringLiteral("MULTA DE 2,5% APOS O VENCIMENTO").leftJustified(40));
 }
 
+// Both layouts send the number the slip's bar code carries, digits only:
+// without the check digit the slip keeps after it, with zeros in front. A
+// number of the other layout's form does not fit and is refused.
+TYPED_TEST(Remessa240, CaixaEnviaONumeroDoCodigoDeBarras)
+{
+    const struct {
+        const char* forma;
+        const char* guardado;
+        const char* sigcb;   // positions 41-57; nullptr: refused
+        const char* sicob;   // positions 48-57; nullptr: refused
+    } casos[] = {
+        {"convênio curto, dígito último", "140000000000000413", "14000000000000041", nullptr},
+        {"convênio curto, com traço", "14000000000000041-3", "14000000000000041", nullptr},
+        {"dezessete dígitos", "14000000000000041", "14000000000000041", nullptr},
+        {"convênio longo, dígito sobre nove (receber)", "90000000418", "00000009000000041", "9000000041"},
+        {"convênio longo, dígito sobre dez (contratos)", "90000000413", "00000009000000041", "9000000041"},
+        {"boleto do frete", "41-0", "00000000000000041", "0000000041"},
+        {"dez dígitos", "0000000041", "00000000000000041", "0000000041"},
+        {"onze dígitos sem o seu dígito", "91234567891", "00000091234567891", nullptr},
+    };
+    ASSERT_EQ(Modulo11(u"000000041"_qs), u"8"_qs);
+    ASSERT_EQ(Modulo11(u"9000000041"_qs), u"3"_qs);
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.forma);
+        this->nossos("04", {}, QString::fromLatin1(k.guardado));
+        for (const char* layout : {"SIGCB", "SICOB"}) {
+            const char* esperado = QByteArray(layout) == "SIGCB" ? k.sigcb : k.sicob;
+            const ResultadoRemessa r = this->executar("04", layout, "14", "");
+            ASSERT_EQ(r.ok, esperado != nullptr) << layout << ": " << r.mensagem.toStdString();
+            if (!esperado) {
+                EXPECT_TRUE(r.mensagem.contains(u"o layout SICOB tem 10"_qs) || r.mensagem.contains(u"17 posições"_qs))
+                    << r.mensagem.toStdString();
+                continue;
+            }
+            const QStringList l = linhas240(r.arquivo);
+            QStringList campos;
+            for (const QString& linha : l)
+                if (linha.mid(13, 1) == u"P")
+                    campos << (QByteArray(layout) == "SIGCB" ? linha.mid(40, 17) : linha.mid(40, 17));
+            ASSERT_EQ(campos.size(), 2) << layout;
+            // The título without a number: the portfolio and zeros (SIGCB), zeros (SICOB).
+            EXPECT_EQ(campos[0], QByteArray(layout) == "SIGCB" ? u"14000000000000000"_qs : u"       0000000000"_qs) << layout;
+            EXPECT_EQ(campos[1], QByteArray(layout) == "SIGCB" ? QString::fromLatin1(esperado)
+                                                               : u"       "_qs + QString::fromLatin1(esperado))
+                << layout;
+            QFile::remove(r.arquivo);
+            this->exec(QStringLiteral("UPDATE CAReceber SET Cobranca = NULL"));
+        }
+    }
+}
+
 TYPED_TEST(Remessa240, CaixaRecusaSemGravarNemAvancar)
 {
-    // SICOB has ten digits for the nosso número: the eleven of a long
-    // agreement's slips are refused.
-    this->nossos("04", {}, QStringLiteral("9123456789-0"));
+    // SICOB has ten digits for the nosso número: the seventeen of a SIGCB
+    // slip (a short agreement's) are refused.
+    this->nossos("04", {}, QStringLiteral("140000000000000413"));
     const ResultadoRemessa r = this->executar("04", "SICOB", "14", "");
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.mensagem.startsWith(MensagemErroCNAB240)) << r.mensagem.toStdString();
-    EXPECT_TRUE(r.mensagem.contains(u"11 dígitos")) << r.mensagem.toStdString();
+    EXPECT_TRUE(r.mensagem.contains(u"17 dígitos")) << r.mensagem.toStdString();
     this->nossos("04", {}, {});
     this->exec(QStringLiteral("UPDATE Operacoes SET DGAgencia = NULL WHERE Operacao = '04'"));
     const ResultadoRemessa s = this->executar("04", "SIGCB", "14", "");

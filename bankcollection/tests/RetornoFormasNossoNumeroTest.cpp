@@ -197,6 +197,26 @@ QList<FormaNN> formasDoLayout(const LayoutFormas& l)
 template <class B>
 class RetornoFormas : public ExecucaoRetorno<B> {
 protected:
+    // Whether the target título's stored number is the record's number, as
+    // the account's reading reads both: the same digits, and the same check
+    // digit where both carry one.
+    bool mesmoNumero(const LayoutFormas& l, const FormaNN& forma)
+    {
+        if (forma.alvo.isNull()) return false;
+        QString erro;
+        const std::optional<ContaCobranca> conta = LerContaCobranca(this->d.connection(), QString::fromLatin1(l.operacao), &erro);
+        if (!conta) return false;
+        const bool comDigito = retorno::NossoNumeroComDigito(
+            *conta, l.de240 ? retorno::Familia::CNAB240 : retorno::Familia::CNAB400, receivables::JanelaCobranca::Receber);
+        const retorno::NossoNumeroLido r = retorno::LerNossoNumeroRegistro(l.prefixo + forma.registro, comDigito);
+        for (const retorno::NossoNumeroLido& t : retorno::LeiturasNossoNumeroTitulo(forma.alvo.toString(), comDigito)) {
+            if (t.alternativa && t.largura != r.largura) continue;
+            if (!r.numero.isEmpty() && t.numero == r.numero && (r.digito.isEmpty() || t.digito.isEmpty() || r.digito == t.digito))
+                return true;
+        }
+        return false;
+    }
+
     void titulo(const char* op, const QString& documento, const QVariant& nn, double valor)
     {
         this->inserir(QStringLiteral("CAReceber"),
@@ -243,7 +263,10 @@ TYPED_TEST(RetornoFormas, CadaRegistroAgeSobreSeuTituloEmTodaFormaDeNossoNumero)
                     notas = retorno::NotaNossoNumeroInvalido;
                     fim = u"registros não aplicados"_qs;
                 } else if (codigo == u"02") {
-                    alvo = QStringLiteral("D-2[aberto 200.00 nn=%1 cob=sim Ocorr.: 02]").arg(l.prefixo + forma.registro);
+                    // The record's number, unless the título already holds
+                    // that same number: then it keeps its own text.
+                    alvo = QStringLiteral("D-2[aberto 200.00 nn=%1 cob=sim Ocorr.: 02]")
+                               .arg(this->mesmoNumero(l, forma) ? forma.alvo.toString() : l.prefixo + forma.registro);
                 } else if (codigo == u"03") {
                     alvo = QStringLiteral("D-2[aberto 200.00 nn=%1 cob=não -]").arg(nnAlvo);
                 } else if (codigo == u"06") {

@@ -555,6 +555,47 @@ TYPED_TEST(DataModule, RightIsCheckedAgainBeforeAPost)
     EXPECT_EQ(this->dm->DireitosDe(this->ds("TFaturadores")), QList<Direito>{Direito::Recebimentos});
 }
 
+// A client's credit limit under profiles 6 and 9 is the administrator's,
+// whoever posts it; elsewhere, and for the other fields, the clients' right.
+TYPED_TEST(DataModule, UnderProfiles6And9OnlyTheAdministratorChangesACreditLimit)
+{
+    this->inserir("Cad_Clientes", {{"Cliente", "00001"}, {"CCorrente", "F"}, {"Nome", "ALFA"}, {"Tipo", "F"},
+                                   {"CGC", "123.456.789-09"}, {"Fone", "1133334444"}, {"Endereco", "RUA UM"},
+                                   {"UF", "SP"}, {"EMail", "a@b.com"}, {"Limite", 100}});
+    this->criar();
+    db::Dataset& clientes = this->ds("TClientes");
+    const auto limite = [&] { return this->valor("SELECT Limite FROM Cad_Clientes WHERE Cliente = '00001'").toString(); };
+    struct Caso {
+        int perfil;
+        bool administrador;
+        const char* campo;
+        bool grava;
+    };
+    const Caso casos[] = {
+        {6, false, "Limite", false}, {9, false, "Limite", false}, {6, true, "Limite", true},
+        {0, false, "Limite", true},  {6, false, "Nome", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.perfil << " " << c.administrador << " " << c.campo);
+        perfil::Iniciar(c.perfil);
+        this->semDireito = c.administrador ? QStringList{} : QStringList{QStringLiteral("Administrador")};
+        this->respostas.limpar();
+        const QString antes = limite();
+        clientes.Edit();
+        if (QLatin1String(c.campo) == u"Limite") clientes.FieldByName("Limite").SetValue(QStringLiteral("250"));
+        else clientes.FieldByName("Nome").SetValue(QStringLiteral("ALFA BETA"));
+        EXPECT_EQ(clientes.Post(), c.grava);
+        if (!c.grava) {
+            EXPECT_EQ(this->respostas.ultimo(), direitos::MensagemSemPermissao);
+            EXPECT_EQ(limite(), antes);
+            clientes.Cancel();
+        }
+        if (c.grava && QLatin1String(c.campo) == u"Limite") this->exec("UPDATE Cad_Clientes SET Limite = 100");
+        clientes.Refresh();
+    }
+    perfil::Iniciar(0);
+}
+
 // ---------------------------------------------------------------- masks
 
 TYPED_TEST(DataModule, TaxNumberMasksFollowThePersonType)
@@ -642,9 +683,12 @@ TYPED_TEST(DataModule, DeletionChecks)
         {"account below the balance sheet", "TDespesas", conta("2.1.1.05"), {}, B::Sim, true, "", true},
         {"account used by the cash book", "TDespesas", conta("3.1"), {{"Caixa", {{"Despesa", "3.1"}, {"Valor", 1}}}},
          B::Sim, true, "Impossível excluir, em uso na tabela caixa.", false},
-        {"service used by stock: confirmation only", "TServicos",
+        // A service that documents' stock rows name is kept as well: they
+        // would name nothing.
+        {"service used by stock: refused by its reference", "TServicos",
          {QStringLiteral("Cad_Produtos"), {{"Produto", "S1"}, {"Servico", "T"}}},
-         {{"Estoque", {{"Produto", "S1"}, {"Quantidade", 1.0}}}}, B::Sim, true, "", true},
+         {{"Estoque", {{"Chave1", "00009"}, {"Produto", "S1"}, {"Quantidade", 1.0}}}}, B::Sim, true,
+         "Não é possível excluir o código \"S1\" de Cad_Produtos: está em uso em Estoque, Chave1 00009.", false},
         {"supplier: confirmation only", "TFornecedores",
          {QStringLiteral("Cad_Fornecedores"), {{"Fornecedor", "00001"}, {"Transportador", "F"}}}, {}, B::Nao, true, "",
          false},
@@ -661,13 +705,23 @@ TYPED_TEST(DataModule, DeletionChecks)
         this->respostas.responder(c.resposta);
         db::Dataset& d = this->ds(c.dataset);
         ASSERT_FALSE(d.IsEmpty());
-        const bool apagou = d.Delete();
+        // A refusal of the register's references comes as the error a
+        // window shows (ui::ExecutarAcao).
+        bool apagou = false;
+        QStringList vistos;
+        try {
+            apagou = d.Delete();
+            vistos = this->respostas.textos();
+        } catch (const ErroComMensagem& e) {
+            vistos = this->respostas.textos();
+            vistos << e.mensagem();
+        }
         EXPECT_EQ(apagou, c.excluida);
         EXPECT_EQ(d.state(), db::State::Browse);
         QStringList esperado;
         if (c.pergunta) esperado << regras::MensagemExcluir;
         if (*c.mensagem) esperado << QString::fromUtf8(c.mensagem);
-        EXPECT_EQ(this->respostas.textos(), esperado);
+        EXPECT_EQ(vistos, esperado);
         EXPECT_EQ(this->contar(c.linha.first), c.excluida ? 0 : 1);
         this->dm.reset();
     }

@@ -7,7 +7,10 @@
 #include "core/Perfil.h"
 #include "core/UDataModule1.h"
 #include "core/UMenuPrincipal.h"
+#include "platform/db/MemoryDataset.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
+#include "platform/ui/ControlesDados.h"
+#include "platform/ui/JanelaGuardada.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,8 +25,13 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -340,6 +348,169 @@ TEST(Perfil, OnlyNinetyTwoNumbersHaveASwitch)
     EXPECT_FALSE(perfil::Ativo(17));
     EXPECT_TRUE(perfil::Ativo(18));
     perfil::Iniciar(0);
+}
+
+}  // namespace
+
+namespace {
+
+// A child window with a button and a box, and, when asked, a row being typed.
+struct FilhaComEdicao {
+    QPointer<QWidget> janela;
+    QPointer<QPushButton> botao;
+    QPointer<QLineEdit> caixa;
+    int cliques = 0;
+};
+
+// "Logar com outro usuário" with windows open: those the new user could not
+// open go when nothing in them is unsaved; one holding an edit stays, edit
+// and all, and refuses every action, its close too, until a user with the
+// right logs in again. A window he could open is left alone.
+TEST_F(Menu, AtTheSwitchAWindowTheNewUserCouldNotOpenGoesOrRefusesEveryAction)
+{
+    RespostasRoteirizadas r;
+    concedidos = {QStringLiteral("Administrador"), QStringLiteral("Caixa"), QStringLiteral("Saldos")};
+    db::MemoryDataset linhas;
+    linhas.AddField(QStringLiteral("Nome"), db::FieldType::Text, 10);
+    linhas.CreateDataSet();
+    std::map<QString, FilhaComEdicao> filhas;
+    for (const char* n : {"TFPermissoes", "TFLan_Caixa", "TFSaldos"}) {
+        const QString nome = QString::fromLatin1(n);
+        registrados << nome;
+        comandos::RegistrarJanela(nome, [&filhas, &linhas, nome]() -> QWidget* {
+            FilhaComEdicao& f = filhas[nome];
+            auto* j = new QWidget;
+            j->setObjectName(nome);
+            auto* l = new QVBoxLayout(j);
+            f.botao = new QPushButton(QStringLiteral("Gravar"), j);
+            f.caixa = new QLineEdit(j);
+            l->addWidget(f.botao);
+            l->addWidget(f.caixa);
+            QObject::connect(f.botao, &QPushButton::clicked, j, [&f] { ++f.cliques; });
+            // The users window holds a row being typed.
+            if (nome == u"TFPermissoes") new ui::FonteDados(&linhas, false, j);
+            f.janela = j;
+            return j;
+        });
+    }
+    ASSERT_TRUE(executar(QStringLiteral("Permissoes1")));
+    ASSERT_TRUE(executar(QStringLiteral("TBCaixa")));
+    ASSERT_TRUE(executar(QStringLiteral("Saldos1")));
+    linhas.Insert();
+    linhas.FieldByName(QStringLiteral("Nome")).SetValue(QStringLiteral("NOVO"));
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+
+    // The clerk logs in: no right to administer, nor to the cash book.
+    TFMenuPrincipal::DefinirLogin([this](TFMenuPrincipal&) {
+        concedidos = {QStringLiteral("Saldos")};
+        return true;
+    });
+    ASSERT_TRUE(w->LogarComOutroUsuario());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    FilhaComEdicao& usuarios = filhas[QStringLiteral("TFPermissoes")];
+    EXPECT_FALSE(filhas[QStringLiteral("TFLan_Caixa")].janela) << "nothing unsaved: closed";
+    EXPECT_TRUE(filhas[QStringLiteral("TFSaldos")].janela) << "the new user holds its right";
+    ASSERT_TRUE(usuarios.janela) << "an edit is not lost";
+    EXPECT_TRUE(ui::JanelaGuardada(usuarios.janela));
+    EXPECT_FALSE(ui::JanelaGuardada(filhas[QStringLiteral("TFSaldos")].janela));
+    EXPECT_EQ(linhas.state(), db::State::Insert);
+    EXPECT_TRUE(r.textos().isEmpty()) << r.textos().join(u'|').toStdString();
+
+    // Every action of the clerk there: a click, a key, Enter on the button,
+    // closing the window or the program.
+    QTest::mouseClick(usuarios.botao, Qt::LeftButton);
+    EXPECT_EQ(r.textos(), QStringList{direitos::MensagemSemPermissao});
+    usuarios.caixa->setFocus();
+    QTest::keyClicks(usuarios.caixa, QStringLiteral("x"));
+    usuarios.botao->setFocus();
+    QTest::keyClick(usuarios.botao, Qt::Key_Space);
+    EXPECT_EQ(usuarios.cliques, 0);
+    EXPECT_TRUE(usuarios.caixa->text().isEmpty());
+    r.limpar();
+    EXPECT_FALSE(usuarios.janela->parentWidget()->close());
+    EXPECT_EQ(r.ultimo(), direitos::MensagemSemPermissao);
+    w->Sair1Click();
+    ASSERT_TRUE(usuarios.janela);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(linhas.state(), db::State::Insert);
+    EXPECT_EQ(linhas.FieldByName(QStringLiteral("Nome")).AsString(), u"NOVO");
+
+    // The administrator logs in again: the window works as before.
+    TFMenuPrincipal::DefinirLogin([this](TFMenuPrincipal&) {
+        concedidos = {QStringLiteral("Administrador")};
+        return true;
+    });
+    ASSERT_TRUE(w->LogarComOutroUsuario());
+    ASSERT_TRUE(usuarios.janela);
+    r.limpar();
+    QTest::mouseClick(usuarios.botao, Qt::LeftButton);
+    EXPECT_EQ(usuarios.cliques, 1);
+    EXPECT_TRUE(r.textos().isEmpty());
+    linhas.Cancel();
+    TFMenuPrincipal::DefinirLogin({});
+}
+
+// The table of the actions a right guards: each action once, in a window,
+// with the rights it needs; each window opened by a command or by a button
+// of a window the catalogue opens.
+TEST(AcoesGuardadas, EveryActionHasItsRowAndItsRights)
+{
+    QSet<int> vistas;
+    for (const acoes::Linha& l : acoes::Tabela()) {
+        SCOPED_TRACE(l.legenda.toStdString());
+        EXPECT_FALSE(vistas.contains(int(l.acao))) << "two rows";
+        vistas.insert(int(l.acao));
+        EXPECT_FALSE(l.janela.isEmpty());
+        EXPECT_FALSE(l.legenda.isEmpty());
+        EXPECT_FALSE(l.direitos.isEmpty());
+        EXPECT_EQ(&acoes::De(l.acao), &l);
+        bool doCatalogo = false;
+        for (const menu::Comando& c : menu::Catalogo()) doCatalogo = doCatalogo || c.abre == l.janela;
+        EXPECT_TRUE(doCatalogo) << l.janela.toStdString();
+    }
+    // The enumeration has no gap: its last action is the table's last row.
+    EXPECT_EQ(vistas.size(), int(AcaoGuardada::ExcederEstoqueProducao) + 1);
+    // Every right of an action, and only them, lets it run.
+    QSet<QString> concedidos;
+    direitos::DefinirFonte([&](const QString& c) { return concedidos.contains(c) ? QStringLiteral("T") : QStringLiteral("F"); });
+    RespostasRoteirizadas r;
+    for (const acoes::Linha& l : acoes::Tabela()) {
+        SCOPED_TRACE(l.legenda.toStdString());
+        concedidos.clear();
+        for (Direito d : l.direitos) concedidos << direitos::Coluna(d);
+        EXPECT_TRUE(acoes::Tem(l.acao));
+        EXPECT_NO_THROW(acoes::Exigir(l.acao));
+        for (Direito d : l.direitos) {
+            concedidos.remove(direitos::Coluna(d));
+            r.limpar();
+            EXPECT_FALSE(acoes::Verificar(l.acao));
+            EXPECT_EQ(r.textos(), QStringList{direitos::MensagemSemPermissao});
+            EXPECT_THROW(acoes::Exigir(l.acao), db::Error);
+            concedidos << direitos::Coluna(d);
+        }
+    }
+    direitos::DefinirFonte({});
+}
+
+// The right an open window took to open: the command's that opened it, else
+// the first command's that opens its class; none under profile 50 for the
+// freight document window.
+TEST_F(Menu, AWindowKnowsTheRightItWasOpenedWith)
+{
+    concedidos = {QStringLiteral("Vendas"), QStringLiteral("Cadastros")};
+    registrarFilho(QStringLiteral("TFCadastros"));
+    QWidget* cadastros = executar(QStringLiteral("Produtos1"));
+    ASSERT_TRUE(cadastros);
+    EXPECT_EQ(menu::DireitoDaJanela(cadastros), Direito::Cadastros);
+    QWidget solta;
+    solta.setObjectName(QStringLiteral("TFVendas2"));
+    EXPECT_EQ(menu::DireitoDaJanela(&solta), std::nullopt) << "by its class, not by its name";
+    EXPECT_EQ(menu::DireitoParaAbrir(*menu::Procurar(QStringLiteral("TBVendas2"))), Direito::Vendas);
+    perfil::Iniciar(50);
+    EXPECT_EQ(menu::DireitoParaAbrir(*menu::Procurar(QStringLiteral("TBVendas2"))), std::nullopt);
+    EXPECT_EQ(menu::DireitoParaAbrir(*menu::Procurar(QStringLiteral("PDV1"))), Direito::Vendas);
 }
 
 }  // namespace

@@ -358,3 +358,31 @@ TEST(LeituraContador, LocksTheRowOnEveryBackend)
     EXPECT_EQ(core::LeituraContador(db::Backend::ODBC, QStringLiteral("Cad_Empresa"), QStringLiteral("NF"), QStringLiteral("Empresa = ?")),
               u"SELECT NF FROM Cad_Empresa WITH (UPDLOCK, HOLDLOCK) WHERE Empresa = ?");
 }
+
+// A series whose numbers can also be typed by hand: the numbers it holds are
+// passed over and the counter is left at the number given; one passed over
+// beyond the column's range is refused, nothing written.
+TYPED_TEST(Numeracao, CompanyCounterPassesOverNumbersItsSeriesHolds)
+{
+    db::sql::exec(this->d, QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, CTE) VALUES ('A', 123)"));
+    const QSet<qlonglong> digitados{124, 125, 127};
+    QList<qlonglong> perguntados;
+    const auto ocupado = [&](qlonglong n) {
+        perguntados << n;
+        return digitados.contains(n);
+    };
+    using core::ContadorEmpresa;
+    EXPECT_EQ(core::ProximoContadorEmpresa(this->d, ContadorEmpresa::CTE, core::TabelaEmpresa::Cad_Empresa, 1, -1, ocupado).numero, 126);
+    EXPECT_EQ(perguntados, (QList<qlonglong>{124, 125, 126}));
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT CTE FROM Cad_Empresa")).toInt(), 126);
+    EXPECT_EQ(core::ProximoContadorEmpresa(this->d, ContadorEmpresa::CTE, core::TabelaEmpresa::Cad_Empresa, 1, -1, ocupado).numero, 128);
+
+    db::sql::exec(this->d, QStringLiteral("UPDATE Cad_Empresa SET CTE = 2147483646"));
+    EXPECT_THROW(core::ProximoContadorEmpresa(this->d, ContadorEmpresa::CTE, core::TabelaEmpresa::Cad_Empresa, 1, -1,
+                                              [](qlonglong) { return true; }),
+                 db::Error);
+    EXPECT_EQ(ler(this->d, QStringLiteral("SELECT CTE FROM Cad_Empresa")).toLongLong(), 2147483646);
+
+    EXPECT_EQ(core::FormasDoNumero(124, 6), (QVariantList{"124", "0124", "00124", "000124"}));
+    EXPECT_EQ(core::FormasDoNumero(1234567, 6), QVariantList());
+}

@@ -65,8 +65,10 @@ protected:
     {
         NosBancos<SQLite>::SetUp();
         inserir(QStringLiteral("Splash"), {{"Nome", "ANA"}, {"Senha", login::HashSenha(QStringLiteral("antiga"))},
-                                           {"VendasEstoque", 2}, {"FormulaProducao", "0"}});
+                                           {"VendasEstoque", 2}, {"FormulaProducao", "0"}, {"Administrador", "T"}});
         inserir(QStringLiteral("Splash"), {{"Nome", "BETO"}, {"VendasEstoque", 0}, {"FormulaProducao", "2"}});
+        // The administrator ANA is logged in; the rights are read afresh.
+        entrar(QStringLiteral("ANA"));
         inserir(QStringLiteral("Cad_Vendedor"), {{"Vendedor", "00012"}, {"Nome", "Vendedor Doze"}});
         conf = std::make_unique<TFConf_Senha>();
         janelas::Lembrar(QStringLiteral("TFConf_Senha"), conf.get());
@@ -78,6 +80,11 @@ protected:
         conf.reset();
         direitos::DefinirFonte({});
         NosBancos<SQLite>::TearDown();
+    }
+    void entrar(const QString& nome)
+    {
+        const qint64 chave = valor(QStringLiteral("SELECT Chave FROM Splash WHERE Nome = ?"), {nome}).toLongLong();
+        direitos::DefinirFonte([this, chave](const QString& coluna) { return login::Campo(d, chave, coluna); });
     }
     QString senha(const QString& nome)
     {
@@ -174,8 +181,8 @@ TEST_F(Permissoes, APasswordIsTypedTwiceAndStoredAsAHash)
 TEST_F(Permissoes, ARightTickedAndSavedAppliesAtTheNextCheck)
 {
     const qint64 chave = valor(QStringLiteral("SELECT Chave FROM Splash WHERE Nome = 'BETO'")).toLongLong();
-    direitos::DefinirFonte([this, chave](const QString& coluna) { return login::Campo(d, chave, coluna); });
-    EXPECT_FALSE(direitos::Tem(Direito::Caixa));
+    const auto deBeto = [&](const QString& coluna) { return login::Campo(d, chave, coluna); };
+    EXPECT_EQ(deBeto(QStringLiteral("Caixa")), u"F");
     irPara(QStringLiteral("BETO"));
     // The boxes do not start an edit by themselves.
     janela->Marcas(QStringLiteral("Caixa")).value(0)->click();
@@ -189,6 +196,8 @@ TEST_F(Permissoes, ARightTickedAndSavedAppliesAtTheNextCheck)
     EXPECT_TRUE(rh[0]->isChecked());
     EXPECT_TRUE(rh[1]->isChecked());
     janela->Movimentacao()->Clicar(ui::DBNavigator::Gravar);
+    // BETO, logging in now, holds them at his first check.
+    entrar(QStringLiteral("BETO"));
     EXPECT_TRUE(direitos::Tem(Direito::Caixa));
     EXPECT_TRUE(direitos::Tem(Direito::RecursosHumanos));
 }
@@ -241,6 +250,88 @@ TEST_F(Permissoes, ClosingPostsAUserWithALoginAndDropsOneWithout)
     EXPECT_TRUE(login::ConfereSenha(senha(QStringLiteral("CARLA")), QStringLiteral("carla#1")));
     EXPECT_TRUE(login::ConfereSenha(senha(QStringLiteral("DIEGO")), QStringLiteral("DIEGO#1")));
     EXPECT_FALSE(login::ConfereSenha(senha(QStringLiteral("DIEGO")), QStringLiteral("carla#1")));
+}
+
+}  // namespace
+
+namespace {
+
+// A user without the right to administer the users logged in while the
+// editor is open (left open by an administrator): every write of it is
+// refused with the message and writes nothing, one begun by the
+// administrator included, which stays as typed; a post by any other path
+// over the users is refused the same way.
+TEST_F(Permissoes, EveryWriteAsksTheRightOfTheUserLoggedInNow)
+{
+    const auto administrador = [this](const QString& nome) {
+        return valor(QStringLiteral("SELECT Administrador FROM Splash WHERE Nome = ?"), {nome}).toString();
+    };
+    irPara(QStringLiteral("BETO"));
+    // ANA starts ticking "Administrar" on BETO's row, then BETO logs in.
+    janela->Movimentacao()->Clicar(ui::DBNavigator::Alterar);
+    ui::DBCheckBox* adm = janela->Marcas(QStringLiteral("Administrador")).value(0);
+    ASSERT_TRUE(adm);
+    adm->click();
+    ASSERT_TRUE(adm->isChecked());
+    entrar(QStringLiteral("BETO"));
+
+    struct Caso {
+        const char* oque;
+        std::function<void()> agir;
+    };
+    const QList<Caso> casos = {
+        {"Gravar", [&] { janela->Movimentacao()->Clicar(ui::DBNavigator::Gravar); }},
+        {"fechar a janela", [&] { EXPECT_FALSE(janela->FecharPermissoes()); }},
+        {"Estoque / vendas", [&] { janela->EscolherVendasEstoque(2); }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.oque);
+        respostas.limpar();
+        c.agir();
+        EXPECT_EQ(respostas.textos(), QStringList{direitos::MensagemSemPermissao});
+        EXPECT_EQ(administrador(QStringLiteral("BETO")), u"F");
+        EXPECT_EQ(janela->TPermissoes().state(), db::State::Edit) << "what was typed stays";
+        EXPECT_TRUE(adm->isChecked());
+    }
+    janela->Movimentacao()->Clicar(ui::DBNavigator::Cancelar);
+    EXPECT_EQ(janela->TPermissoes().state(), db::State::Browse);
+
+    // Nothing starts either: edit, insert, delete, a combo.
+    const QList<Caso> inicios = {
+        {"Alterar", [&] { janela->Movimentacao()->Clicar(ui::DBNavigator::Alterar); }},
+        {"Incluir", [&] { janela->Movimentacao()->Clicar(ui::DBNavigator::Incluir); }},
+        {"Excluir", [&] { janela->Movimentacao()->Clicar(ui::DBNavigator::Excluir); }},
+        {"Produção", [&] { janela->EscolherProducao(4); }},
+    };
+    for (const Caso& c : inicios) {
+        SCOPED_TRACE(c.oque);
+        respostas.limpar();
+        c.agir();
+        EXPECT_EQ(respostas.textos(), QStringList{direitos::MensagemSemPermissao}) << "asked nothing else";
+        EXPECT_EQ(janela->TPermissoes().state(), db::State::Browse);
+        EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Splash")), 2);
+        EXPECT_EQ(janela->CBProducao()->currentText(), u"Nível 2");
+    }
+
+    // Any dataset over the users writes through their owner.
+    login::TabelaUsuarios outra(d);
+    outra.SetIndexFieldNames(QStringLiteral("Nome"));
+    outra.Open();
+    ASSERT_TRUE(outra.Locate(QStringLiteral("Nome"), QStringLiteral("BETO")));
+    outra.Edit();
+    outra.FieldByName(QStringLiteral("Administrador")).SetValue(QStringLiteral("T"));
+    EXPECT_THROW(outra.Post(), db::Error);
+    outra.Cancel();
+    EXPECT_THROW(outra.Delete(), db::Error);
+    EXPECT_EQ(administrador(QStringLiteral("BETO")), u"F");
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Splash")), 2);
+
+    // The administrator back: the same row is written.
+    entrar(QStringLiteral("ANA"));
+    outra.Edit();
+    outra.FieldByName(QStringLiteral("Administrador")).SetValue(QStringLiteral("T"));
+    EXPECT_TRUE(outra.Post());
+    EXPECT_EQ(administrador(QStringLiteral("BETO")), u"T");
 }
 
 }  // namespace

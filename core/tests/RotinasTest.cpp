@@ -245,6 +245,9 @@ TEST(Rotinas, ChaveNFeDigitada)
         {"5206 0433 0099 1100 2506 5501 2000 0007 8002 6730 1615", false, ""},
         // The same invoice as an NFC-e: model 65, its check digit right.
         {"52060433009911002506650120000007800267301618", true, "modelo 65"},
+        // A key no authority issued: state 99, month 13 (their check digits right).
+        {"99060433009911002506550120000007800267301611", true, "código de estado 99"},
+        {"52061333009911002506550120000007800267301614", true, "mês 13"},
         {"12345", false, "44 dígitos"},
         {"", false, "Informe a chave"},
         {"   ", false, "Informe a chave"},

@@ -122,6 +122,12 @@ TYPED_TEST(Titulos, EachReachTouchesItsTitlesOnly)
             EXPECT_EQ(this->chaves(QStringLiteral("Historico = ?"), {QStringLiteral("alterado")}), c.esperados);
         });
         desfeito([&] {
+            // Settled titles are not cancelled (car::PrimeiroFechado): nothing written.
+            if (c.alcance.fechadosSaem()) {
+                EXPECT_THROW(car::Cancelar(this->d, c.alcance, QStringLiteral("quem")), db::Error);
+                EXPECT_TRUE(this->chaves(QStringLiteral("Responsavel = ?"), {QStringLiteral("quem")}).isEmpty());
+                return;
+            }
             EXPECT_EQ(car::Cancelar(this->d, c.alcance, QStringLiteral("quem")), c.esperados.size());
             EXPECT_EQ(this->chaves(QStringLiteral("Responsavel = ?"), {QStringLiteral("quem")}), c.esperados);
         });

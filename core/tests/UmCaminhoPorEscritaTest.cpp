@@ -45,6 +45,18 @@ const QList<Escrita>& escritas()
         // and the archive deletes them by the owner's reach: no file but the
         // owner takes the table by name to write it.
         {"CAReceber por nome da tabela", porNome("CAReceber", "car::Tabela\\b"), {}},
+        // A manifest closed or cancelled takes no write: its header is
+        // written by its rule file, and the window edits it through the
+        // owner's dataset (fiscal::TabelaManifestos).
+        {"MDFeCabecalho por SQL", sql("MDFeCabecalho"), {{"fiscal/MDFe.cpp", "o dono dos manifestos"}}},
+        {"MDFeCabecalho por nome da tabela", porNome("MDFeCabecalho", "TabelaManifestos\\b"),
+         {{"fiscal/MDFe.cpp", "o dono insere o cabeçalho que a janela grava"}}},
+        // The users: the login writes its own rows (the first user, an old
+        // password rehashed) and owns every other write, which needs the
+        // right to administer the users of whoever is logged in then.
+        {"Splash por SQL", sql("Splash"), {{"core/Login.cpp", "o login e o dono dos usuários"}}},
+        {"Splash por nome da tabela", porNome("Splash", "login::TabelaUsuarios\\b"),
+         {{"core/Login.cpp", "o dono dos usuários insere pela chave"}}},
     };
     return r;
 }

@@ -128,7 +128,9 @@ TEST(RegistrosEdifarma, ValorQueNaoCabeParaComMensagemDaVenda)
     v.Documento = QStringLiteral("NF 5");
     ItemEdifarma i;
     i.Qtd = 1;
-    i.Preco = Currency::fromInt(1000000000000LL);   // 14 digits of cents do not fit N(14)
+    // 14 digits of cents do not fit N(14): past what an amount holds, so a
+    // stored value as read back, never one the program makes.
+    i.Preco = Currency::fromRaw(1000000000000LL * Currency::Scale);
     v.itens = {i};
     try {
         RegistrosVendaEdifarma(v, empresaEdi());
@@ -139,8 +141,9 @@ TEST(RegistrosEdifarma, ValorQueNaoCabeParaComMensagemDaVenda)
         EXPECT_TRUE(e.mensagem().contains(QStringLiteral("posições 117 a 130")));
     }
     // A negative amount has one digit less.
-    v.itens.first().Preco = Currency::fromCents(-10000000000000LL);
+    v.itens.first().Preco = Currency::fromRaw(-10000000000000LL * 100);
     EXPECT_THROW(RegistrosVendaEdifarma(v, empresaEdi()), Erro);
+    EXPECT_THROW(Currency::fromCents(-10000000000000LL), ValorForaDoLimite);
     v.itens.first().Preco = Currency::fromCents(-9999999999999LL);
     EXPECT_EQ(campoEdi(RegistrosVendaEdifarma(v, empresaEdi())[1], 117, 130), QStringLiteral("-9999999999999"));
     v.itens.clear();
@@ -175,7 +178,7 @@ TEST(RegistrosEdifarma, FatorComTodosOsDigitos)
     v.Chave = QStringLiteral("000008");
     ItemEdifarma i;
     i.Qtd = 1e12;
-    i.Preco = Currency::fromInt(1000000000000LL);
+    i.Preco = Currency::fromRaw(1000000000000LL * Currency::Scale);
     v.itens = {i};
     EXPECT_THROW(RegistrosVendaEdifarma(v, empresaEdi()), Erro);
 }

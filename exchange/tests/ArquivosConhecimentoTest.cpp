@@ -17,6 +17,9 @@ using namespace exportacao;
 namespace {
 
 Currency dinheiroFrete(const char* v) { return *Currency::parse(QString::fromLatin1(v)); }
+// Whole units past what an amount holds, as a stored value is read back:
+// no amount the program makes is so large.
+Currency guardado(int64_t unidades) { return Currency::fromRaw(unidades * Currency::Scale); }
 
 const QString kChaveNFe = QStringLiteral("51240312345678000195550010000012341000012345");
 
@@ -212,7 +215,7 @@ TEST(GerenciadoraRisco, CamposPorCaso)
     EXPECT_EQ(ValorDeclarado(Currency::fromRaw(50)), QStringLiteral("000000000000000"));
     EXPECT_EQ(ValorDeclarado(Currency::fromRaw(150)), QStringLiteral("000000000000002"));
     EXPECT_FALSE(recusaConhecimento([] { ValorDeclarado(dinheiroFrete("-1")); }).isEmpty());
-    EXPECT_FALSE(recusaConhecimento([] { ValorDeclarado(dinheiroFrete("10000000000000")); }).isEmpty());
+    EXPECT_FALSE(recusaConhecimento([] { ValorDeclarado(guardado(10000000000000LL)); }).isEmpty());
     // The NF-e number: from an access key, or the stored text.
     const struct {
         QString nf;
@@ -245,7 +248,7 @@ TEST(GerenciadoraRisco, ValorQueNaoCabeRecusado)
     EXPECT_TRUE(m.contains(QStringLiteral("NF-e 1234"))) << m.toStdString();
 
     sales::DocumentoExportacao valor = documentoFrete();
-    valor.ValorNF = dinheiroFrete("99999999999999");
+    valor.ValorNF = guardado(99999999999999LL);
     m = recusaConhecimento([&] { RegistrosGerenciadoraRisco(valor, kAgora); });
     EXPECT_TRUE(m.contains(QStringLiteral("Valor da NF"))) << m.toStdString();
 

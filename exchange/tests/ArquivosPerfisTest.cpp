@@ -61,7 +61,7 @@ TEST(RegistroDiario, DocumentoValorEColunas)
     l.Documento = QStringLiteral("12");
     EXPECT_EQ(pos(RegistroDiario(l, false), 9, 13), QStringLiteral("12   "));
     // An amount wider than its field is refused, never cut.
-    l.Valor = Currency::fromInt(100000000000LL);
+    l.Valor = Currency::fromRaw(100000000000LL * Currency::Scale);   // a stored value: no amount made is so large
     EXPECT_THROW(RegistroDiario(l, false), Erro);
 }
 

@@ -68,7 +68,7 @@ const QList<FamiliaNomeada> familiasFinanceiro = {
     {"estoque ao custo de uma conta",
      [](Gerador& g, bool m) {
          // Custo × Quantidade of a product under an account.
-         const Currency c0 = g.valor();
+         const Currency c0 = cabendo(g.valor(), 1000);
          const Fator quantidade = g.taxa(c0, 3);
          const Currency custo = livre(g, m, c0, {quantidade}, 1, arred::EstoqueDaConta);
          const QHash<QString, Exact> porConta{
@@ -79,7 +79,7 @@ const QList<FamiliaNomeada> familiasFinanceiro = {
      }},
     {"valor do cheque",
      [](Gerador& g, bool m) {
-         Currency v = g.valor();
+         Currency v = cabendo(g.valor(), 2);
          if (m) v = Currency::fromRaw(v.raw() / 100 * 100 + 50);
          return Caso{{doValor(v)}, 1, arred::ValorDoCheque, unidades(finance::ValorCheque(v), 2), v.toPlainString(4)};
      }},
@@ -103,7 +103,7 @@ TEST(DinheiroFinanceiro, TheAccountsStockIsRoundedOnce)
 {
     Gerador g(97003);
     for (int i = 0; i < 100000; ++i) {
-        const Currency custo = g.valor();
+        const Currency custo = cabendo(g.valor(), 1000);
         const Fator quantidade = g.taxa(custo, 3);
         const Currency outro = Currency::fromCents(int64_t(g.rng() % 1000000));
         const Fator q2 = g.taxa(outro, 3);

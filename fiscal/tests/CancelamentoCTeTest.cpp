@@ -9,6 +9,7 @@
 #include "fiscal/ChaveAcesso.h"
 #include "fiscal/DocumentoFiscal.h"
 #include "fiscal/CancelamentoCTe.h"
+#include "fiscal/MDFe.h"
 #include "fiscal/UCTECancelamento.h"
 #include "fiscal/UCTECartaCorrecao.h"
 #include "fiscal/UCTEletronico.h"
@@ -39,7 +40,8 @@ class CancelamentoCTe : public coreteste::BancoAplicacao<B> {
 protected:
     CancelamentoCTe()
         : coreteste::BancoAplicacao<B>(
-              {stock::DeclararTabelas, receivables::DeclararTabelas, finance::DeclararTabelas, sales::DeclararTabelas},
+              {stock::DeclararTabelas, receivables::DeclararTabelas, finance::DeclararTabelas, sales::DeclararTabelas,
+               fiscal::DeclararTabelasMDFe},
               true)
     {
     }

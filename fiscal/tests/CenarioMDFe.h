@@ -49,12 +49,14 @@ inline void GravarEmpresaEClientes(db::Database& d)
                         {{"Cidade", "CURITIBA"}, {"IBGECidade", "4106902"}, {"UF", "PR"}, {"CodUF", "41"}});
 }
 
-// A printed fiscal freight document with its service stock row.
+// A printed fiscal freight document priced by weight (a subtotal of 100.00,
+// components of 6.00, ad valorem 0.25 % of goods of no stated value: its
+// CT-e's amount is 106.00), with its service stock row.
 inline void GravarVenda(db::Database& d, const QString& chave, const QString& documento, const QDateTime& emissao,
                         const QString& cliente, Valores extra = {})
 {
     Valores v{{"Chave", chave}, {"Documento", documento}, {"Emissao", emissao}, {"Cliente", cliente},
-              {"ER", "T"}, {"Impresso", "T"}, {"FretePeso", 100.0}, {"FreteValor", 10.0}, {"SecCat", 1.0},
+              {"ER", "T"}, {"Impresso", "T"}, {"UF", "T"}, {"FretePeso", 100.0}, {"SecCat", 1.0},
               {"Despacho", 2.0}, {"Pedagio", 3.0}, {"Awb", 0.0}, {"Outros", 0.0}, {"AdValorem", 0.25}};
     v.insert(extra);
     bancoteste::Inserir(d, QStringLiteral("Vendas"), v);

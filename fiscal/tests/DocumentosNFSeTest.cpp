@@ -195,12 +195,15 @@ TEST(DocumentosNFSe, NumeroQueNaoCabeERecusadoComONomeDoCampo)
 {
     DadosNFSe d = nfseteste::Dados();
     d.ufEmpresa = QStringLiteral("SP");
-    d.valor = Currency::fromInt(100000000000000LL);   // 10^16 cents
+    // 10^16 cents: no amount is made so large; a stored one is refused
+    // by name before the line is written.
+    EXPECT_THROW(Currency::fromInt(100000000000000LL), ValorForaDoLimite);
+    d.valor = Currency::fromRaw(1000000000000000000LL);
     try {
         fiscal::LinhaRpsSaoPaulo(d, HojeNFSe);
         FAIL() << "aceitou";
     } catch (const fiscal::ErroFiscal& e) {
-        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("valor dos serviços"))) << e.mensagem().toStdString();
+        EXPECT_TRUE(e.mensagem().contains(QStringLiteral("Valor dos serviços"))) << e.mensagem().toStdString();
     }
 }
 

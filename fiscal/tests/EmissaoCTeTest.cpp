@@ -9,6 +9,7 @@
 #include "fiscal/PastaFiscal.h"
 #include "fiscal/EmissaoCTe.h"
 #include "fiscal/UCTEletronico.h"
+#include "fiscal/XmlCTe.h"
 #include "platform/testsupport/DadosTeste.h"
 #include "platform/fiscal/BibliotecaCTeRoteirizada.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -351,6 +352,52 @@ TYPED_TEST(EmissaoCTe, CamposObrigatoriosFaltandoNadaNumeradoNemEnviado)
     this->exec(QStringLiteral("UPDATE Cad_Empresa SET IBGECidade = '3550308', Cidade = 'SÃO PAULO'"));
     EXPECT_EQ(fiscal::CamposFaltandoParaEmitir(this->d, QStringLiteral("00001"), relogioEmissao().date()), QString());
     this->respostas.limpar();
+    this->enviar(103);
+    this->consultar(100);
+    EXPECT_EQ(this->emitir(), DesfechoCTe::Autorizado) << this->respostas.textos().join(" | ").toStdString();
+}
+
+// A document whose stored rate, weight or amount is out of its range (a row
+// written by a path around the window's boxes) is never written as a CT-e:
+// the check before numbering names each value, nothing is numbered or sent,
+// and the XML writer refuses it again as the last guard.
+TYPED_TEST(EmissaoCTe, ValoresForaDaFaixaNadaNumeradoNemEnviado)
+{
+    const QString aviso = QStringLiteral("O CT-e não pode ser emitido: corrija os valores abaixo e imprima de novo:\n\n- ");
+    const struct {
+        const char* nome;
+        const char* muda;
+        const char* desfaz;
+        QStringList fora;
+    } casos[] = {
+        {"ICMS negativo", "UPDATE Vendas SET ICMS = -5", "UPDATE Vendas SET ICMS = 12",
+         {"Alíquota do ICMS (-5 %): alíquota negativa", "Valor do ICMS (-6,50): valor negativo"}},
+        {"ICMS de 1000 %", "UPDATE Vendas SET ICMS = 1000", "UPDATE Vendas SET ICMS = 12",
+         {"Alíquota do ICMS (1.000 %): alíquota acima de 100 %"}},
+        {"peso negativo", "UPDATE NFVenda SET Peso = -500 WHERE NF LIKE '3523061111%'", "UPDATE NFVenda SET Peso = NULL",
+         {"Peso da nota fiscal 1 (-500): negativo"}},
+        {"pedágio negativo", "UPDATE Vendas SET Pedagio = -400", "UPDATE Vendas SET Pedagio = 10",
+         {"Total do frete (-280,00): valor negativo", "Valor do ICMS (-33,60): valor negativo", "Pedagio (-400,00): valor negativo"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        this->exec(QString::fromUtf8(c.muda));
+        const QString esperado = aviso + c.fora.join(QStringLiteral("\n- "));
+        EXPECT_EQ(fiscal::CamposFaltandoParaEmitir(this->d, QStringLiteral("00001"), relogioEmissao().date()), esperado);
+        this->respostas.limpar();
+        EXPECT_EQ(this->emitir(), DesfechoCTe::Interrompido);
+        EXPECT_EQ(this->respostas.textos(), QStringList{esperado});
+        EXPECT_TRUE(this->roteiro->metodos().isEmpty());
+        EXPECT_EQ(this->campo(QStringLiteral("ChaveCTe")), QString());
+        EXPECT_EQ(this->campo(QStringLiteral("Documento")), QStringLiteral("001234"));
+        try {
+            fiscal::EscreverXmlCTe(fiscal::LerDocumentoFiscal(this->d, QStringLiteral("00001")), {QStringLiteral("2"), relogioEmissao});
+            ADD_FAILURE() << "escrito";
+        } catch (const fiscal::ErroFiscal& e) {
+            EXPECT_EQ(e.mensagem(), esperado);
+        }
+        this->exec(QString::fromUtf8(c.desfaz));
+    }
     this->enviar(103);
     this->consultar(100);
     EXPECT_EQ(this->emitir(), DesfechoCTe::Autorizado) << this->respostas.textos().join(" | ").toStdString();

@@ -481,6 +481,44 @@ TYPED_TEST(NFSeContrato, EnderecoDeCobrancaConferidoAntesDeNumerar)
     EXPECT_EQ(fiscal::CamposFaltandoNFSe(d), QStringList());
 }
 
+// A service whose ISS rate is no percentage of a value (1000 %, -5 %) or a
+// title of a negative value, stored by a path around the register's boxes:
+// refused before the title takes an RPS number, so the numbering keeps no
+// gap; the RPS writer refuses it again, whatever called it.
+TYPED_TEST(NFSeContrato, AliquotaOuValorForaDaFaixaNaoTomaNumero)
+{
+    const QString aviso = QStringLiteral("A NFS-e não pode ser emitida: corrija os valores abaixo e emita de novo:\n\n- ");
+    const struct {
+        const char* nome;
+        bancoteste::Valores servico, titulo;
+        const char* fora;
+    } casos[] = {
+        {"ISS de 1000 %", {{"ISS", 1000.0}}, {}, "ISS do serviço (1.000 %): alíquota acima de 100 %"},
+        {"ISS negativo", {{"ISS", -5.0}}, {}, "ISS do serviço (-5 %): alíquota negativa"},
+        {"título negativo", {}, {{"Valor", -1000.0}}, "Valor dos serviços (-1.000,00): valor negativo"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const char* tabela : {"Contratos", "Cad_Empresa", "Cad_Clientes", "Cad_Produtos"})
+            db::sql::exec(this->d, QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabela)));
+        const qint64 t = nfseteste::GravarCenario(this->d, {}, {}, c.servico, c.titulo);
+        this->respostas.limpar();
+        this->roteiro->chamadas.clear();
+        const QString lote = this->config(QStringLiteral("LoteNFSE"));
+        this->emitir(t);
+        EXPECT_EQ(this->respostas.textos(), QStringList{aviso + QString::fromUtf8(c.fora)});
+        EXPECT_TRUE(this->roteiro->chamadas.isEmpty());
+        EXPECT_EQ(this->nfServico(), QStringLiteral("123"));
+        EXPECT_EQ(this->titulo(t, "NFSe"), QString());
+        EXPECT_EQ(this->config(QStringLiteral("LoteNFSE")), lote);
+        EXPECT_FALSE(QDir(this->fiscalDir()).exists(QStringLiteral("RPS")));
+        // The writers themselves, on the title as read.
+        const fiscal::DadosNFSe dados = fiscal::LerDadosNFSe(this->d, t);
+        EXPECT_THROW(fiscal::RpsXml(dados, QDate(2026, 12, 14)), fiscal::ErroFiscal);
+        EXPECT_THROW(fiscal::LinhaRpsSaoPaulo(dados, QDate(2026, 12, 14)), fiscal::ErroFiscal);
+    }
+}
+
 // A library that lets another workstation act while the batch is out.
 class BibliotecaNFSeComOutraEstacao : public bibliotecanfse::BibliotecaNFSeRoteirizada {
 public:

@@ -7,6 +7,7 @@
 #include "core/AjustesInstalacao.h"
 #include "core/Numeracao.h"
 #include "core/testsupport/BancoAplicacao.h"
+#include "fiscal/DocumentoFiscal.h"
 #include "fiscal/ErroFiscal.h"
 #include "fiscal/MDFe.h"
 #include "fiscal/UMDFEletronico.h"
@@ -195,7 +196,7 @@ TYPED_TEST(MDFe, SeletorListaSoDocumentosImpressosFiscaisNaoCancelados)
 {
     const QDateTime dia15 = dia(2023, 6, 15);
     GravarVenda(this->d, QStringLiteral("00002"), QStringLiteral("001235"), dia15.addSecs(14 * 3600), QStringLiteral("00004"),
-                {{"FreteValor", QVariant()}, {"ChaveCTe", "35230612345678000195579990000007771150677775"}});
+                {{"SecCat", QVariant()}, {"ChaveCTe", "35230612345678000195579990000007771150677775"}});
     GravarVenda(this->d, QStringLiteral("00001"), QStringLiteral("001234"), dia15, QStringLiteral("00001"));
     GravarVenda(this->d, QStringLiteral("00003"), QStringLiteral("001236"), dia15, QStringLiteral("00001"),
                 {{"Cancelado", dia15}});
@@ -207,10 +208,10 @@ TYPED_TEST(MDFe, SeletorListaSoDocumentosImpressosFiscaisNaoCancelados)
     const std::vector<fiscal::VendaMDFe> v = fiscal::VendasDisponiveis(this->d, QDate(2023, 6, 15));
     ASSERT_EQ(v.size(), 2u);
     EXPECT_EQ(v[0].documento, QStringLiteral("001234"));
-    EXPECT_DOUBLE_EQ(v[0].totalVenda, 116.25);
+    EXPECT_DOUBLE_EQ(v[0].totalVenda, 106.0);   // the CT-e's amount
     EXPECT_DOUBLE_EQ(v[0].bruto, 150.5);
     EXPECT_EQ(v[1].documento, QStringLiteral("001235"));
-    EXPECT_DOUBLE_EQ(v[1].totalVenda, 106.25);   // the null component counts as 0
+    EXPECT_DOUBLE_EQ(v[1].totalVenda, 105.0);   // the null component counts as 0
     EXPECT_TRUE(fiscal::VendasDisponiveis(this->d, QDate(2023, 6, 14)).empty());
 
     // The clerk picks with Enter and with a double click.
@@ -227,7 +228,7 @@ TYPED_TEST(MDFe, SeletorListaSoDocumentosImpressosFiscaisNaoCancelados)
     emit p.DBGrid1->doubleClicked(p.DBGrid1->currentIndex());
     EXPECT_EQ(avisos, 2);
     EXPECT_EQ(this->contar(QStringLiteral("MDFeDetalhe"), m), 2);
-    EXPECT_EQ(this->valor(QStringLiteral("SELECT TotalVenda FROM MDFeDetalhe WHERE Documento = '001235'")).toDouble(), 106.25);
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT TotalVenda FROM MDFeDetalhe WHERE Documento = '001235'")).toDouble(), 105.0);
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Bruto FROM MDFeDetalhe WHERE Documento = '001234'")).toDouble(), 150.5);
     EXPECT_EQ(this->valor(QStringLiteral("SELECT ChaveCTe FROM MDFeDetalhe WHERE Documento = '001235'")).toString(),
               QStringLiteral("35230612345678000195579990000007771150677775"));
@@ -257,6 +258,78 @@ TYPED_TEST(MDFe, SeletorListaSoDocumentosImpressosFiscaisNaoCancelados)
     EXPECT_EQ(fiscal::AdicionarVendaMDFe(this->d, outro, rio), QString());
     EXPECT_EQ(fiscal::AdicionarVendaMDFe(this->d, outro, v[0]), fiscal::MensagemOutroEstadoDescarga.arg("001234", "SP", "RJ"));
     EXPECT_EQ(this->contar(QStringLiteral("MDFeDetalhe"), outro), 1);
+}
+
+// The load value of a manifest is the amounts of the CT-e it carries, each
+// as its own CT-e declares it (vTPrest: the freight with the ad valorem
+// value, never the ad valorem rate): one table of documents priced by
+// weight and by value, through the picker, the stored row and the XML,
+// whose schema takes it; on SQLite and Firebird.
+TYPED_TEST(MDFe, ValorDaCargaEOValorDosConhecimentos)
+{
+    struct Caso {
+        const char* documento;
+        const char* nome;
+        Valores vendas;      // besides the key, number, day, consignee and marks
+        Valores servico;     // the service stock row
+        const char* valor;   // the CT-e's amount
+    };
+    const QList<Caso> casos = {
+        {"001560", "por valor, ad valorem 0,3 %",
+         {{"UF", "F"}, {"FretePeso", 1500.0}, {"AdValorem", 0.3}, {"ValorNF", 20000.0}},
+         {{"CCadastro", 1500.0}, {"Semana", 800.0}}, "1560.00"},
+        {"000490", "por peso, componentes e ad valorem 1 %",
+         {{"UF", "T"}, {"FretePeso", 450.0}, {"SecCat", 5.0}, {"Despacho", 5.0}, {"Pedagio", 5.0}, {"Outros", 5.0},
+          {"AdValorem", 1.0}, {"ValorNF", 2000.0}},
+         {{"Semana", 150.0}, {"PCadastro", 3.0}}, "490.00"},
+        {"000400", "por valor, componentes vazios",
+         {{"UF", "F"}, {"FretePeso", 400.0}, {"FreteValor", QVariant()}, {"AdValorem", QVariant()}},
+         {{"CCadastro", 400.0}, {"Semana", 10.0}}, "400.00"},
+        {"000107", "por peso com Ademe",
+         {{"UF", "T"}, {"FretePeso", 100.0}, {"Ademe", 7.0}, {"AdValorem", 0.0}},
+         {{"Semana", 50.0}}, "107.00"},
+    };
+    const QDateTime dia15 = dia(2023, 6, 15);
+    int i = 0;
+    for (const Caso& c : casos) {
+        Valores v{{"Chave", QStringLiteral("C%1").arg(++i, 4, 10, QLatin1Char('0'))}, {"Documento", c.documento},
+                  {"Emissao", dia15}, {"Cliente", "00001"}, {"ER", "T"}, {"Impresso", "T"}};
+        v.insert(c.vendas);
+        this->inserir(QStringLiteral("Vendas"), v);
+        Valores e{{"Chave1", v.value(QStringLiteral("Chave"))}, {"Tipo", "Saída2"}, {"Produto", "FRETE"}};
+        e.insert(c.servico);
+        this->inserir(QStringLiteral("Estoque"), e);
+    }
+    const qlonglong m = GravarCabecalho(this->d, {{"Documento", "000321"}, {"PlacaPrincipal", "ABC1D23"},
+                                                  {"TaraPrincipal", 12500.0}, {"Condutor", "MARIA SOUZA"},
+                                                  {"CPF", "98765432100"}});
+    QStringList tabela;
+    Currency soma;
+    for (const fiscal::VendaMDFe& v : fiscal::VendasDisponiveis(this->d, dia15.date()))
+        EXPECT_EQ(fiscal::AdicionarVendaMDFe(this->d, m, v), QString()) << v.documento.toStdString();
+    i = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString chave = QStringLiteral("C%1").arg(++i, 4, 10, QLatin1Char('0'));
+        const double gravado =
+            this->valor(QStringLiteral("SELECT TotalVenda FROM MDFeDetalhe WHERE Documento = ?"), {QString::fromLatin1(c.documento)})
+                .toDouble();
+        const Currency doCTe = fiscal::LerDocumentoFiscal(this->d, chave).vendas.Moeda(QStringLiteral("Base"));
+        tabela << QStringLiteral("%1 %2 | TotalVenda %3 | CT-e %4")
+                      .arg(QString::fromLatin1(c.documento), QString::fromUtf8(c.nome), QString::number(gravado, 'f', 2),
+                           doCTe.toPlainString(2));
+        EXPECT_EQ(QString::number(gravado, 'f', 2), QString::fromLatin1(c.valor));
+        EXPECT_EQ(doCTe.toPlainString(2), QString::fromLatin1(c.valor));
+        soma += doCTe;
+    }
+    fiscal::CorpoXmlMDFe corpo;
+    const QByteArray xml = this->documento(m, &corpo);
+    const QString vCarga = QString::fromUtf8(xml).section(QStringLiteral("<vCarga>"), 1).section(u'<', 0, 0);
+    tabela << QStringLiteral("vCarga %1").arg(vCarga);
+    EXPECT_EQ(vCarga, soma.toPlainString(2));
+    EXPECT_EQ(vCarga, QStringLiteral("2557.00"));
+    EXPECT_EQ(validarMDFe(comAssinaturaMDFe(xml, corpo.chave.chave), QStringLiteral("mdfe_v3.00.xsd")), QString());
+    if (qEnvironmentVariableIsSet("PRADOMERIS_TABELAS")) std::cout << tabela.join(u'\n').toStdString() << std::endl;
 }
 
 // ---- route states and the popup of the window

@@ -22,7 +22,9 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QSet>
 #include <gtest/gtest.h>
+#include <iostream>
 
 using namespace fiscal;
 
@@ -295,6 +297,79 @@ TYPED_TEST(RelatoriosFiscais, ComprasPorCFOP)
     report::MemoryDataSource so = cfop::LerCompras(this->d, kInicio, kFim, QStringLiteral("1102"));
     EXPECT_EQ(so.rowCount(), 2);
     for (so.first(); !so.eof(); so.next()) EXPECT_EQ(so.value(QStringLiteral("CFOP")).toString(), u"1102");
+}
+
+// "F. Valor" is stored in `Vendas.Devolucao`: a freight document priced by
+// value is a service issued like one priced by weight, listed by both forms
+// of "Vendas por CFOP"; only a true return (goods coming back) stays out of
+// them and goes to the returns of "Compras por CFOP". One table of kinds of
+// document, on SQLite and Firebird.
+TYPED_TEST(RelatoriosFiscais, VendasPorCFOPListamTodoConhecimentoEDeixamForaSoDevolucoes)
+{
+    const QDate inicio(2026, 5, 1), fim(2026, 5, 31);
+    this->inserir(QStringLiteral("Cad_Produtos"),
+                  {{"Produto", "FRETE"}, {"Descricao", "FRETE RODOVIARIO"}, {"Grupo", "G1"}, {"Servico", "T"}, {"Custo", 0.0}});
+    struct Caso {
+        const char* numero;
+        const char* nome;
+        QVariant devolucao;
+        const char* produto;
+        double quantidade, preco;
+        const char* cfopLinha;
+        bool cancelado;
+        const char* esperado;   // analytic / synthetic / returns of "Compras por CFOP"
+    };
+    const QList<Caso> casos = {
+        {"2001", "conhecimento por peso", "F", "FRETE", -1, 500, nullptr, false, "A S -"},
+        {"2002", "conhecimento por valor (F. Valor)", "T", "FRETE", -1, 1560, nullptr, false, "A S -"},
+        {"2003", "conhecimento por valor com CFOP na linha", "T", "FRETE", -1, 700, "05", false, "A S -"},
+        {"2004", "devolução de mercadoria", "T", "P1", 1, 40, "05", false, "- - D"},
+        {"2005", "venda de mercadoria", "F", "P1", -1, 100, nullptr, false, "A S -"},
+        {"2006", "conhecimento sem a marca", QVariant(), "FRETE", -1, 300, nullptr, false, "A S -"},
+        {"2007", "conhecimento por valor cancelado", "T", "FRETE", -1, 900, nullptr, true, "- - -"},
+    };
+    int i = 0;
+    for (const Caso& c : casos) {
+        const QByteArray chave = QStringLiteral("B%1").arg(++i, 5, 10, QLatin1Char('0')).toLatin1();
+        bancoteste::Valores extra{{"Devolucao", c.devolucao}};
+        if (c.cancelado) extra.insert(QStringLiteral("Cancelado"), QDateTime(QDate(2026, 5, 20), QTime()));
+        this->documento(chave.constData(), c.numero, QDate(2026, 5, 10 + i), "00001", "01", extra);
+        this->linha(chave.constData(), c.produto, c.quantidade, c.preco, 0, 0, 12, "00001", QDate(2026, 5, 10 + i), "1");
+        if (c.cancelado)
+            this->exec(QStringLiteral("UPDATE Estoque SET Cancelado = 'T' WHERE Chave1 = ?"), {QString::fromLatin1(chave)});
+        if (c.cfopLinha)
+            this->exec(QStringLiteral("UPDATE Estoque SET CFOP = ? WHERE Chave1 = ?"),
+                       {QString::fromLatin1(c.cfopLinha), QString::fromLatin1(chave)});
+    }
+    const auto documentos = [](report::MemoryDataSource f) {
+        QSet<QString> r;
+        for (f.first(); !f.eof(); f.next()) r << f.value(QStringLiteral("Documento")).toString();
+        return r;
+    };
+    const QSet<QString> analitico = documentos(cfop::LerVendasAnalitico(this->d, inicio, fim, {}));
+    QSet<QString> sintetico;
+    const cfop::VendasPorCFOP porCFOP = cfop::LerVendasPorCFOP(this->d, inicio, fim, {});
+    report::MemoryDataSource cfops = cfop::LerCFOPsDoPeriodo(this->d, inicio, fim, {});
+    for (cfops.first(); !cfops.eof(); cfops.next()) {
+        report::MemoryDataSource linhas = cfop::FonteVendasDoCFOP();
+        cfop::VendasDoCFOP(porCFOP, cfops.value(QStringLiteral("Chave")).toString(), linhas);
+        sintetico += documentos(linhas);
+    }
+    const QSet<QString> devolucoes = documentos(cfop::LerCompras(this->d, inicio, fim));
+    QStringList tabela;
+    for (const Caso& c : casos) {
+        const QString n = QString::fromLatin1(c.numero);
+        const QString obtido = QStringLiteral("%1 %2 %3")
+                                   .arg(analitico.contains(n) ? u"A" : u"-", sintetico.contains(n) ? u"S" : u"-",
+                                        devolucoes.contains(n) ? u"D" : u"-");
+        tabela << QStringLiteral("%1 %2 | %3").arg(n, QString::fromUtf8(c.nome), obtido);
+        EXPECT_EQ(obtido, QString::fromLatin1(c.esperado)) << c.nome;
+    }
+    // The document priced by value prints its amount in the synthetic form.
+    TFRel_CFOPVendas rel(this->d, this->empresa(), inicio, fim, {});
+    const QString linhas = juntas(rel.textLines());
+    EXPECT_TRUE(linhas.contains(QStringLiteral("2002;CLIENTE UM;187,20;0,00;1.560,00;1.560,00"))) << linhas.toStdString();
+    if (qEnvironmentVariableIsSet("PRADOMERIS_TABELAS")) std::cout << tabela.join(u'\n').toStdString() << std::endl;
 }
 
 TYPED_TEST(RelatoriosFiscais, TotalDeSaidas)

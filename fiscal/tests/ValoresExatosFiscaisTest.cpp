@@ -59,7 +59,7 @@ const QList<FamiliaNomeada> familiasFiscais = {
          // drawn until one allows it.
          Fator q{1, 3};
          uint64_t divisor = 1;
-         Currency a = Currency::fromRaw(g.valor().raw() % 1000000000000000LL);
+         Currency a = cabendo(g.valor(), 1000);   // over a quantity of one thousandth still an amount
          for (int tentativa = 0; tentativa < 40; ++tentativa) {
              q = {int64_t(g.rng() % 2000000) - 1000000, 3};
              if (q.mantissa == 0) q.mantissa = 1;

@@ -7,6 +7,9 @@
 #include "core/testsupport/BancoAplicacao.h"
 #include "fiscal/ConfiguracaoCTe.h"
 #include "fiscal/ErroFiscal.h"
+#include "fiscal/UCTEletronico.h"
+#include "core/Rotinas.h"
+#include "sales/EmissaoCTe.h"
 #include "fiscal/XmlCTe.h"
 #include "platform/fiscal/BibliotecaCTeRoteirizada.h"
 #include "platform/testsupport/DadosTeste.h"
@@ -20,6 +23,7 @@
 #include <QTimeZone>
 #include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 
 using bancoteste::Valores;
 using namespace cteteste;
@@ -463,6 +467,106 @@ TYPED_TEST(XmlCTe, CamposObrigatoriosERegrasAntesDeNumerar)
     ASSERT_TRUE(x.completo);
     EXPECT_TRUE(x.bytes.contains("<cMunEnv>3548500</cMunEnv>\r\n<xMunEnv>SANTOS</xMunEnv>")) << x.bytes.toStdString();
     EXPECT_TRUE(x.bytes.contains("<cMun>3548500</cMun>\r\n<xMun>SANTOS</xMun>"));
+}
+
+// The keys a CT-e carries are checked where the document is written, not
+// only where they are typed: NF-e rows stored earlier with a key repeated,
+// of another model (NFC-e 65, CT-e 57), of a state that does not exist or
+// a month 13; a complemented CT-e's key of model 55, 58 or 65, or of state
+// 99. Each is named for the clerk, nothing is written, and the typing of
+// the same key is refused as well. One table, on SQLite and Firebird.
+TYPED_TEST(XmlCTe, ChavesDasNotasEDoComplementadoConferidasNaEscrita)
+{
+    const auto chave = [](const char* uf, const char* aamm, const char* cnpj, const char* modelo, const char* numero) {
+        const QString corpo = QString::fromLatin1(uf) + QLatin1String(aamm) + QLatin1String(cnpj) + QLatin1String(modelo)
+                              + QStringLiteral("001") + QLatin1String(numero) + QStringLiteral("1") + QStringLiteral("00000001");
+        return corpo + Modulo11(corpo);
+    };
+    const auto nfe = [&](const char* uf, const char* aamm, const char* modelo, const char* numero = "000000001") {
+        return chave(uf, aamm, "11111111000111", modelo, numero);
+    };
+    const auto cte = [&](const char* uf, const char* aamm, const char* modelo) {
+        return chave(uf, aamm, "12345678000195", modelo, "000001234");
+    };
+    const QString boa = nfe("35", "2306", "55"), outra = nfe("35", "2306", "55", "000000012");
+    struct Caso {
+        const char* nome;
+        QStringList notas;       // the NF-e rows as stored
+        QString referenciada;    // "CTE referenciado" (empty: a normal document)
+        QStringList faltam;
+    };
+    const QList<Caso> casos = {
+        {"duas NF-e", {boa, outra}, {}, {}},
+        {"NF-e repetida", {boa, outra, boa}, {}, {QStringLiteral("Chave da NF-e %1: informada 2 vezes no conhecimento").arg(boa)}},
+        {"chave de NFC-e (modelo 65)", {boa, nfe("35", "2306", "65")}, {},
+         {QStringLiteral("Chave da NF-e %1: é de um documento modelo 65; o conhecimento transporta NF-e, modelo 55")
+              .arg(nfe("35", "2306", "65"))}},
+        {"chave de CT-e (modelo 57) como NF-e", {nfe("35", "2306", "57")}, {},
+         {QStringLiteral("Chave da NF-e %1: é de um documento modelo 57; o conhecimento transporta NF-e, modelo 55")
+              .arg(nfe("35", "2306", "57"))}},
+        {"NF-e do estado 99", {nfe("99", "2306", "55")}, {},
+         {QStringLiteral("Chave da NF-e %1: o código de estado 99 não é de nenhum estado").arg(nfe("99", "2306", "55"))}},
+        {"NF-e do mês 13", {nfe("35", "2313", "55")}, {},
+         {QStringLiteral("Chave da NF-e %1: o mês 13 da emissão não existe").arg(nfe("35", "2313", "55"))}},
+        {"NF-e do mês 00", {nfe("35", "2300", "55")}, {},
+         {QStringLiteral("Chave da NF-e %1: o mês 00 da emissão não existe").arg(nfe("35", "2300", "55"))}},
+        {"complemento de um CT-e", {boa}, cte("35", "2306", "57"), {}},
+        {"complemento com chave de NF-e (modelo 55)", {boa}, cte("35", "2306", "55"),
+         {QStringLiteral("Chave do CT-e complementado (%1): é de um documento modelo 55; um complemento de valores "
+                         "complementa um CT-e, modelo 57")
+              .arg(cte("35", "2306", "55"))}},
+        {"complemento com chave de MDF-e (modelo 58)", {boa}, cte("35", "2306", "58"),
+         {QStringLiteral("Chave do CT-e complementado (%1): é de um documento modelo 58; um complemento de valores "
+                         "complementa um CT-e, modelo 57")
+              .arg(cte("35", "2306", "58"))}},
+        {"complemento com chave de NFC-e (modelo 65)", {boa}, cte("35", "2306", "65"),
+         {QStringLiteral("Chave do CT-e complementado (%1): é de um documento modelo 65; um complemento de valores "
+                         "complementa um CT-e, modelo 57")
+              .arg(cte("35", "2306", "65"))}},
+        {"complemento de um CT-e do estado 99", {boa}, cte("99", "2306", "57"),
+         {QStringLiteral("Chave do CT-e complementado (%1): o código de estado 99 não é de nenhum estado")
+              .arg(cte("99", "2306", "57"))}},
+        {"complemento de um CT-e do mês 13", {boa}, cte("35", "2313", "57"),
+         {QStringLiteral("Chave do CT-e complementado (%1): o mês 13 da emissão não existe").arg(cte("35", "2313", "57"))}},
+    };
+    fiscal::RegistrarEmissaoCTe();
+    QStringList tabela;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        this->limpar();
+        Cenario cenario;
+        cenario.nfe = c.notas;
+        if (!c.referenciada.isEmpty()) cenario.vendas["NFeReferenciada"] = c.referenciada;
+        this->gravar(cenario);
+        const QStringList faltam = this->faltam();
+        QString escrita;
+        try {
+            escrita = this->gerar(QStringLiteral("1")).completo ? QStringLiteral("escrito") : QStringLiteral("incompleto");
+        } catch (const fiscal::ErroFiscal& e) {
+            escrita = QStringLiteral("recusado");
+            EXPECT_EQ(e.mensagem(), fiscal::MensagemCamposFaltandoCTe(c.faltam));
+        }
+        // The same keys typed: the NF-e grid's check and "CTE referenciado"'s.
+        QStringList digitadas;
+        for (const QString& k : c.notas) digitadas << (RecusaChaveNFeDigitada(k).isEmpty() ? QStringLiteral("aceita") : QStringLiteral("recusada"));
+        if (!c.referenciada.isEmpty())
+            digitadas << (sales::EmissaoCTe()->ChaveCTeValida(c.referenciada) ? QStringLiteral("ref. aceita")
+                                                                            : QStringLiteral("ref. recusada"));
+        tabela << QStringLiteral("%1 | %2 | %3 | %4")
+                      .arg(QString::fromUtf8(c.nome), escrita, digitadas.join(u' '),
+                           faltam.isEmpty() ? QStringLiteral("-") : faltam.join(QStringLiteral(" / ")));
+        EXPECT_EQ(faltam, c.faltam);
+        EXPECT_EQ(escrita, c.faltam.isEmpty() ? u"escrito" : u"recusado");
+        // A key the writer refuses is refused when typed too (a repeated
+        // key is the grid's own refusal, on the row typed second).
+        if (c.faltam.isEmpty() || QString::fromUtf8(c.nome) == u"NF-e repetida") {
+            EXPECT_FALSE(digitadas.join(u' ').contains(u"recusada"));
+        } else {
+            EXPECT_TRUE(digitadas.join(u' ').contains(u"recusada"));
+        }
+    }
+    sales::DefinirEmissaoCTe(nullptr);
+    if (qEnvironmentVariableIsSet("PRADOMERIS_TABELAS")) std::cout << tabela.join(u'\n').toStdString() << std::endl;
 }
 
 // The document's date against the day it is issued: today and up to six

@@ -5,6 +5,48 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace {
+
+// Ten-thousandths as the clerk reads an amount: thousands points, a decimal
+// comma, two places or as many more as it has ("-1.234.567,5678").
+QString textoDoBruto(__int128 raw)
+{
+    const bool neg = raw < 0;
+    unsigned __int128 a = neg ? (unsigned __int128)(-(raw + 1)) + 1 : (unsigned __int128)raw;
+    const int frac = int(a % Currency::Scale);
+    unsigned __int128 inteiro = a / Currency::Scale;
+    QString s;
+    int n = 0;
+    do {
+        if (n > 0 && n % 3 == 0) s.prepend(u'.');
+        s.prepend(QChar(u'0' + int(inteiro % 10)));
+        inteiro /= 10;
+        ++n;
+    } while (inteiro > 0);
+    QString f = QString::number(frac).rightJustified(4, u'0');
+    while (f.size() > 2 && f.endsWith(u'0')) f.chop(1);
+    return (neg ? QStringLiteral("-") : QString()) + s + u',' + f;
+}
+
+QString mensagemForaDoLimite(const QString& valor, const QString& campo)
+{
+    if (!campo.isEmpty())
+        return valor.isEmpty() ? QStringLiteral("Um valor calculado passa do limite do campo %1.").arg(campo)
+                               : QStringLiteral("O valor %1 passa do limite do campo %2.").arg(valor, campo);
+    const QString limite = QStringLiteral("99.999.999.999,9999");
+    return valor.isEmpty() ? QStringLiteral("Um valor calculado passa do limite dos valores do sistema (%1).").arg(limite)
+                           : QStringLiteral("O valor %1 passa do limite dos valores do sistema (%2).").arg(valor, limite);
+}
+
+}
+
+ValorForaDoLimite::ValorForaDoLimite(const QString& valor, const QString& campo)
+    : ErroComMensagem(mensagemForaDoLimite(valor, campo)), m_valor(valor), m_campo(campo)
+{
+}
+
+void Currency::foraDoLimite(__int128 raw) { throw ValorForaDoLimite(textoDoBruto(raw)); }
+
 int64_t divRoundHalfEven(__int128 a, __int128 b)
 {
     if (b < 0) { a = -a; b = -b; }
@@ -20,6 +62,11 @@ int64_t divRoundHalfEven(__int128 a, __int128 b)
 Currency Currency::fromDouble(double v)
 {
     if (!std::isfinite(v)) return Currency();
+    // Past the range by far: the figure for the message, where it can be told.
+    if (std::fabs(v) >= 1e12) {
+        if (std::fabs(v) < 1e30) foraDoLimite(__int128(std::nearbyint((long double)v * Scale)));
+        throw ValorForaDoLimite(QString());
+    }
     // Away from a half, the noise below the 15th digit cannot change which
     // ten-thousandth is nearest: that case, nearly every one, needs no text
     // round trip. (Below 1e9 the noise moves the scaled value by less than
@@ -28,7 +75,7 @@ Currency Currency::fromDouble(double v)
         const long double escalado = (long double)v * Scale;
         const long double piso = std::floor(escalado);
         const long double resto = escalado - piso;
-        if (std::fabs(resto - 0.5L) > 0.01L) return fromRaw(int64_t(piso) + (resto > 0.5L ? 1 : 0));
+        if (std::fabs(resto - 0.5L) > 0.01L) return checked(int64_t(piso) + (resto > 0.5L ? 1 : 0));
     }
     // Strip the binary noise first: 15 significant digits are what the
     // value meant (the platform writes reals with 15 digits), then round
@@ -43,7 +90,7 @@ Currency Currency::fromDouble(double v)
     const long double eps = 1e-6L;
     if (diff > 0.5L + eps) base += 1;
     else if (std::fabs(diff - 0.5L) <= eps) { if (base % 2 != 0) base += 1; }
-    return fromRaw(base);
+    return checked(base);
 }
 
 std::optional<Currency> Currency::parse(const QString& text)
@@ -95,17 +142,21 @@ Currency Currency::rounded(int decimals) const
     if (decimals < 0) decimals = 0;
     int64_t unit = 1;
     for (int i = decimals; i < 4; ++i) unit *= 10;
-    return fromRaw(divRoundHalfEven(m_raw, unit) * unit);
+    return checked(__int128(divRoundHalfEven(m_raw, unit)) * unit);
 }
 
 QString Currency::toPlainString(int decimals) const
 {
-    Currency r = rounded(decimals);
-    int64_t v = r.m_raw;
+    if (decimals > 4) decimals = 4;
+    if (decimals < 0) decimals = 0;
+    // Rounded here, not through rounded(): a text is given for any value.
+    int64_t unit = 1;
+    for (int i = decimals; i < 4; ++i) unit *= 10;
+    const __int128 v = __int128(divRoundHalfEven(m_raw, unit)) * unit;
     bool neg = v < 0;
-    uint64_t a = neg ? uint64_t(-(v + 1)) + 1 : uint64_t(v);
-    uint64_t whole = a / Scale;
-    uint64_t frac = a % Scale;
+    const unsigned __int128 a = neg ? (unsigned __int128)(-v) : (unsigned __int128)v;
+    uint64_t whole = uint64_t(a / Scale);
+    uint64_t frac = uint64_t(a % Scale);
     QString s = QString::number(whole);
     if (decimals > 0) {
         uint64_t div = 1;

@@ -56,7 +56,9 @@ U256 mul256(u128 a, u128 b)
     return {p11 + (p01 >> 64) + (p10 >> 64) + (meio >> 64), (meio << 64) | (p00 & m)};
 }
 
-[[noreturn]] void overflow() { throw std::overflow_error("valor fora do limite do cálculo exato"); }
+// Past 128 bits: far past any amount, rate or quantity, and too large to
+// tell in the message.
+[[noreturn]] void overflow() { throw ValorForaDoLimite(QString()); }
 
 i128 mul(i128 a, i128 b)
 {
@@ -292,7 +294,18 @@ Currency Exact::toCurrency(int decimals, Rounding rule) const
 {
     if (decimals > 4) decimals = 4;
     if (decimals < 0) decimals = 0;
-    return Currency::fromRaw(scaled(decimals, rule) * kPot10[4 - decimals]);
+    // The value rounded once, then made ten-thousandths, each step in 128
+    // bits: a result past the range of amounts is refused, never wrapped.
+    const i128 q = divRound(mul(m_num, kPot10[decimals]), m_den, rule);
+    // |q| < 2^127 / 10^4 here whenever the product below could matter: past
+    // the range long before.
+    if (q >= Currency::Limite || q <= -Currency::Limite) {
+        const i128 escala = kPot10[4 - decimals];
+        const i128 teto = (i128(1) << 120) / escala;
+        if (q > teto || q < -teto) throw ValorForaDoLimite(QString());
+        return Currency::checked(q * escala);
+    }
+    return Currency::checked(q * kPot10[4 - decimals]);
 }
 
 QString Exact::toString(int minDecimals, int maxDecimals) const

@@ -27,11 +27,46 @@ QStringList splitNames(const QString& s)
 QString brMoney(qint64 raw)
 {
     Currency c = Currency::fromRaw(raw);
-    return c.rounded(2) == c ? c.toPlainString(2) : c.toPlainString(4);
+    return raw % 100 == 0 ? c.toPlainString(2) : c.toPlainString(4);
 }
 }
 
 // ---------------------------------------------------------------- Field
+
+ForaDoDominio::ForaDoDominio(formato::Cabimento motivo, const QString& valor, const QString& rotulo)
+    : Error(formato::MensagemDoCabimento(motivo, valor, rotulo)), m_motivo(motivo), m_valor(valor)
+{
+}
+
+void Field::ConferirDominio(const QVariant& v) const
+{
+    if (!v.isValid() || v.isNull()) return;
+    switch (m_type) {
+    case FieldType::Money: {
+        const Currency c = Currency::fromRaw(v.toLongLong());
+        const formato::Cabimento r = formato::CabeNoCampo(c, Dominio());
+        if (r != formato::Cabimento::Cabe) throw ForaDoDominio(r, formato::TextoDoNumero(Exact(c), 2), Rotulo());
+        return;
+    }
+    case FieldType::Integer: {
+        const qlonglong n = v.toLongLong();
+        const formato::CampoNumero& d = Dominio();
+        // A whole number of its column's range, signed as the field takes it.
+        if (d.inteiros < 0 && n <= formato::LimiteInteiro && n >= (d.comSinal ? -formato::LimiteInteiro - 1 : 0)) return;
+        const formato::Cabimento r = formato::CabeNoCampo(Exact(n), d);
+        if (r != formato::Cabimento::Cabe) throw ForaDoDominio(r, formato::TextoDoNumero(Exact(n)), Rotulo());
+        return;
+    }
+    case FieldType::Float: {
+        const double d = v.toDouble();
+        const formato::Cabimento r = formato::CabeNoCampo(d, Dominio());
+        if (r != formato::Cabimento::Cabe)
+            throw ForaDoDominio(r, std::isfinite(d) ? formato::TextoDoNumero(formato::DecimalDoReal(d)) : v.toString(), Rotulo());
+        return;
+    }
+    default: return;
+    }
+}
 
 const QVariant* Field::valorAtual() const
 {
@@ -76,7 +111,7 @@ QString Field::AsString() const
 qint64 Field::AsInteger() const
 {
     const QVariant v = Value();
-    if (m_type == FieldType::Money) return Currency::fromRaw(v.toLongLong()).rounded(0).raw() / Currency::Scale;
+    if (m_type == FieldType::Money) return divRoundHalfEven(v.toLongLong(), Currency::Scale);
     if (m_type == FieldType::Float) return qRound64(v.toDouble());
     if (m_type == FieldType::Text) return v.toString().trimmed().toLongLong();
     return v.toLongLong();
@@ -117,7 +152,7 @@ QString TextoDoValor(const Field& f, Currency c, bool comMilhares)
     const int casas = f.Dominio().casas < 0 ? 2 : std::min(f.Dominio().casas, 4);
     if (comMilhares)
         return formato::FormatFloat(casas == 0 ? QStringLiteral("#,##0") : QStringLiteral("#,##0.") + QString(casas, u'0'), c);
-    return c.rounded(casas).toPlainString(casas).replace(u'.', u',');
+    return c.toPlainString(casas).replace(u'.', u',');
 }
 
 bool Field::AsBoolean() const { return Value().toString() == QLatin1String("T"); }
@@ -615,24 +650,32 @@ void Dataset::Insert()
     } catch (const Abort&) {
         return;
     }
-    m_edit = Row();
-    m_edit.v.resize(int(m_fields.size()));
+    // Defaults and the master's link values are checked as any value set.
+    Row nova;
+    nova.v.resize(int(m_fields.size()));
     for (int i = 0; i < m_storedCount; ++i) {
         const Field& f = *m_fields[size_t(i)];
         if (f.m_default.isValid()) {
-            m_edit.v[i] = sql::canonical(f.m_type, f.m_default);
+            nova.v[i] = sql::canonical(f.m_type, f.m_default);
         } else if (!m_newRowDefaults.isEmpty()) {
             const auto d = m_newRowDefaults.constFind(f.m_name.toUpper());
-            if (d != m_newRowDefaults.constEnd()) m_edit.v[i] = sql::canonical(f.m_type, *d);
+            if (d != m_newRowDefaults.constEnd()) nova.v[i] = sql::canonical(f.m_type, *d);
         }
+        f.ConferirDominio(nova.v[i]);
     }
     // Details of a master take the link values.
     for (auto& [field, value] : masterValues()) {
         const int i = fieldIndex(field);
-        if (i >= 0) m_edit.v[i] = value;
+        if (i >= 0) {
+            m_fields[size_t(i)]->ConferirDominio(value);
+            nova.v[i] = value;
+        }
     }
+    m_edit = std::move(nova);
     m_state = State::Insert;
     m_modified = false;
+    m_digitados.assign(size_t(m_storedCount), false);
+    m_inserted = m_edit;
     try {
         if (OnNewRecord) OnNewRecord(*this);
     } catch (const Abort&) {
@@ -640,6 +683,8 @@ void Dataset::Insert()
         return;
     }
     m_modified = false;   // defaults are not typing: leaving the row untouched drops it
+    m_inserted = m_edit;
+    m_digitados.assign(size_t(m_storedCount), false);
     completeRow(m_edit);
     // The new row is the master's current row: its details follow it.
     for (Dataset* d : m_details) d->masterRowChanged();
@@ -663,8 +708,11 @@ void Dataset::Edit()
         return;
     }
     std::optional<Row> fresh = reread(m_buf[size_t(m_cur)]);
-    if (!fresh)
+    if (!fresh) {
+        // As after a row found changed: the window shows what is stored now.
+        readAgainAfterStale();
         throw Error(QStringLiteral("O registro não existe mais: foi excluído por outro usuário."));
+    }
     completeRow(*fresh);
     m_buf[size_t(m_cur)] = *fresh;
     m_old = *fresh;
@@ -676,6 +724,18 @@ void Dataset::Edit()
     } catch (const Abort&) {
         Cancel();
     }
+}
+
+bool Dataset::digitadosComoInseridos() const
+{
+    if (m_edit.v.size() < m_storedCount || m_inserted.v.size() < m_storedCount) return false;
+    for (int i = 0; i < m_storedCount; ++i) {
+        if (size_t(i) >= m_digitados.size() || !m_digitados[size_t(i)]) continue;
+        const QVariant& x = m_edit.v[i];
+        const QVariant& y = m_inserted.v[i];
+        if (x.isNull() != y.isNull() || (!x.isNull() && x != y)) return false;
+    }
+    return true;
 }
 
 void Dataset::setFieldValue(Field& f, const QVariant& value)
@@ -694,32 +754,66 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
     // halves of a character outside the basic plane.
     if (f.m_type == FieldType::Text && f.m_size > 0 && Caracteres(value.toString()) > f.m_size)
         throw Error(QStringLiteral("O texto do campo \"%1\" passa de %2 caracteres.").arg(f.m_name).arg(f.m_size));
+    // A whole number given a fraction is refused, not cut to its whole part.
+    if (f.m_type == FieldType::Integer && (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)) {
+        const double d = value.toDouble();
+        if (!std::isfinite(d) || d != std::trunc(d))
+            throw ForaDoDominio(std::isfinite(d) ? formato::Cabimento::Casas : formato::Cabimento::Limite,
+                                std::isfinite(d) ? formato::TextoDoNumero(formato::DecimalDoReal(d)) : value.toString(), f.Rotulo());
+    }
     const bool textForm = (f.m_type == FieldType::Text || f.m_type == FieldType::Memo) && value.typeId() == QMetaType::QString;
     // Held as it will be stored: what the database keeps as NULL is null here.
     const QVariant v = textForm ? (sql::storesNull(value) ? QVariant() : value) : sql::canonical(f.m_type, value);
-    // A number that is none (nan, inf) could never be compared again once stored.
+    // A number that is none (nan, inf) could never be compared again once
+    // stored; one past what its column keeps exactly would be stored as
+    // another (the largest amount negative, a whole number past 32 bits
+    // cut) and the row then read as changed by another workstation; one
+    // its domain does not take (a weight with a sign, a rate of 1.000 %, a
+    // price of more places than it keeps) is refused as its boxes refuse it,
+    // whoever sets it.
     if (f.m_type == FieldType::Float && !v.isNull() && !std::isfinite(v.toDouble()))
-        throw Error(QStringLiteral("\"%1\" não é um número válido para %2.").arg(value.toString(), f.m_name));
-    // Nor could an amount or a whole number past what its column keeps
-    // exactly: it would be stored as another (the largest amount negative,
-    // a whole number past 32 bits cut) and the row then read as changed by
-    // another workstation.
-    if (!v.isNull()) {
-        const qint64 n = v.toLongLong();
-        if ((f.m_type == FieldType::Money && (n >= formato::LimiteDinheiro || n <= -formato::LimiteDinheiro))
-            || (f.m_type == FieldType::Integer && (n > formato::LimiteInteiro || n < -formato::LimiteInteiro - 1)))
-            throw Error(QStringLiteral("O valor %1 passa do limite do campo %2.")
-                            .arg(f.m_type == FieldType::Money ? Currency::fromRaw(n).toPlainString(4) : QString::number(n), f.m_name));
-    }
+        throw Error(QStringLiteral("\"%1\" não é um número válido para %2.").arg(value.toString(), f.Rotulo()));
+    f.ConferirDominio(v);
     QVariant& slot = m_edit.v[f.m_index];
     const bool same = (slot.isNull() && v.isNull()) || (!slot.isNull() && !v.isNull() && slot == v);
     if (same) return;
+    const QVariant antes = slot;
     slot = v;
-    m_modified = true;
+    // A value whose consequences on the row's calculated fields are past the
+    // range of amounts (a quantity that makes the line's total another
+    // number) is refused as its own would be: the field keeps what it had.
+    if (!m_extraFields.empty()) {
+        try {
+            completeRow(m_edit);
+        } catch (const ValorForaDoLimite& e) {
+            m_edit.v[f.m_index] = antes;
+            try {
+                completeRow(m_edit);
+            } catch (const ErroComMensagem&) {
+                // What the row held before is what it showed before.
+            }
+            if (e.campo().isEmpty() || e.valor().isEmpty()) throw Error(e.mensagem());
+            throw ForaDoDominio(formato::Cabimento::Limite, e.valor(), e.campo());
+        }
+    }
+    // A new row typed into and emptied again holds nothing of its own, as
+    // one never typed into: left, it is dropped, not stored blank. What an
+    // OnChange brought with a field (the description, the cost centre of a
+    // code typed) is not the row's own: it stays when the code is emptied.
+    if (m_state == State::Insert && m_emMudanca == 0 && size_t(f.m_index) < m_digitados.size())
+        m_digitados[size_t(f.m_index)] = true;
+    m_modified = m_state != State::Insert || !digitadosComoInseridos();
     if (!m_details.empty() && isLinkField(f))
         for (Dataset* d : m_details) d->masterRowChanged();
-    if (f.OnChange) f.OnChange(f);
-    if (!m_extraFields.empty()) completeRow(m_edit);
+    if (f.OnChange) {
+        struct Mudanca {
+            int& n;
+            explicit Mudanca(int& c) : n(c) { ++n; }
+            ~Mudanca() { --n; }
+        } emMudanca(m_emMudanca);
+        f.OnChange(f);
+        if (!m_extraFields.empty()) completeRow(m_edit);
+    }
 }
 
 bool Dataset::Post()
@@ -1091,7 +1185,7 @@ void Dataset::masterRowChanged()
         // The row being typed belongs to the master's current row.
         for (const auto& [field, value] : masterValues()) {
             const int i = fieldIndex(field);
-            if (i >= 0 && i < m_storedCount) m_edit.v[i] = value;
+            if (i >= 0 && i < m_storedCount) m_edit.v[i] = m_inserted.v[i] = value;
         }
         completeRow(m_edit);
         return;

@@ -68,6 +68,24 @@ using LocateOptions = int;
 bool dataDigitada(const QString& typed);
 std::optional<std::pair<Currency, Currency>> faixaValorDigitado(const QString& typed);
 
+// A value given to a number field that its domain does not hold (a sign
+// it does not take, more places than it keeps, past its range), by any
+// path: typed, computed, copied, a default. Nothing is set; the message
+// names the value and the field («'-500' não é um valor válido para Peso.»,
+// «O valor 100.000.000.000,00 passa do limite do campo Valor.»). A window
+// that knows the field by another caption words it again (comRotulo).
+class ForaDoDominio : public Error {
+public:
+    ForaDoDominio(formato::Cabimento motivo, const QString& valor, const QString& rotulo);
+    formato::Cabimento motivo() const { return m_motivo; }
+    const QString& valor() const { return m_valor; }
+    ForaDoDominio comRotulo(const QString& rotulo) const { return ForaDoDominio(m_motivo, m_valor, rotulo); }
+
+private:
+    formato::Cabimento m_motivo;
+    QString m_valor;
+};
+
 class Field {
 public:
     enum class Kind { Data, Calculated, Lookup };
@@ -77,8 +95,15 @@ public:
     int Size() const { return m_size; }
     Kind FieldKind() const { return m_kind; }
     int Index() const { return m_index; }
-    // What a number typed for this field takes (its column's declaration).
-    const formato::CampoNumero& Dominio() const { return m_dominio; }
+    // What a number typed for this field takes (its column's declaration,
+    // or what a window narrowed it to).
+    const formato::CampoNumero& Dominio() const { return m_restricao ? *m_restricao : m_dominio; }
+    // A column whose meaning depends on its writer (a stock row's
+    // `PCadastro`: a value per weight on a freight document, a stock total
+    // on a loan) takes, in one dataset, the narrower domain of that writer's
+    // use: every path into the field there refuses what it does not hold.
+    // Kept across Close and Open.
+    void RestringirDominio(const formato::CampoNumero& c) { m_restricao = c; }
 
     bool IsNull() const;
     QVariant Value() const;              // C++ form (Money: Currency raw as qlonglong)
@@ -106,6 +131,12 @@ public:
 
     std::function<void(Field&)> OnChange;
     QString DisplayLabel;                // grid header; the name when empty
+    // The name the clerk knows the field by, for a message: DisplayLabel,
+    // else the field's name.
+    QString Rotulo() const { return DisplayLabel.isEmpty() ? m_name : DisplayLabel; }
+    // Throws ForaDoDominio unless `v` (in the C++ form of the field's type,
+    // as the dataset holds it) fits the field's domain; null fits.
+    void ConferirDominio(const QVariant& v) const;
     bool Visible = true;
     bool ReadOnly = false;
 
@@ -122,6 +153,7 @@ private:
     bool m_autoInc = false;
     QVariant m_default;
     formato::CampoNumero m_dominio;
+    std::optional<formato::CampoNumero> m_restricao;
     // Lookup: this dataset's key fields -> lookup dataset's key fields -> result.
     QStringList m_keyFields, m_lookupKeys;
     Dataset* m_lookupDataset = nullptr;
@@ -164,6 +196,8 @@ public:
     bool Post();                         // false when a BeforePost handler aborted
     void Cancel();
     bool Delete();                       // false when a BeforeDelete handler aborted
+    // A new row counts as changed while it differs from what its insert gave
+    // it (typed into and emptied again, it does not).
     bool Modified() const { return m_modified; }
     // A post or delete refused because another workstation changed or
     // removed the row since it was read (db::Stale, nothing written) ends
@@ -322,6 +356,9 @@ private:
     std::optional<Row> findInSource(const QList<Condition>& extra);
     bool ready(const char* op);          // browse state, posting or cancelling an edit first
     void setFieldValue(Field& f, const QVariant& v);
+    // Every stored field set from outside a field's OnChange (typed, or set
+    // by the window) since the insert is as the insert gave it.
+    bool digitadosComoInseridos() const;
     QList<Condition> locateConditions(const QString& fields, const QVariant& values,
                                       LocateOptions opts) const;
     int nextPage();
@@ -344,6 +381,12 @@ private:
     bool m_sequential = false;
     Row m_edit;                          // row being inserted or edited
     Row m_old;
+    Row m_inserted;                      // a new row as its insert gave it (before AfterInsert)
+    // The stored fields of a new row set from outside an OnChange since its
+    // insert, and how deep the OnChange handlers running now are: what a
+    // handler sets follows another field, and is not the row's own.
+    std::vector<bool> m_digitados;
+    int m_emMudanca = 0;
     bool m_modified = false;
     bool m_calculating = false;
     Row* m_calcRow = nullptr;

@@ -44,6 +44,12 @@ Parent& Parent::equals(const QString& column, const QVariant& value)
 
 Parent& Parent::dependsOn(std::function<void(const LineValues&)> confere)
 {
+    m_depends.append([confere = std::move(confere)](const LineValues& line, bool) { confere(line); });
+    return *this;
+}
+
+Parent& Parent::dependsOn(std::function<void(const LineValues&, bool)> confere)
+{
     m_depends.append(std::move(confere));
     return *this;
 }
@@ -68,7 +74,7 @@ void Parent::check(const LineValues& line, bool written) const
     if (written || !m_deletesWhenClosed)
         for (const auto& c : m_state) c(e);
     e.rows(1).lock();
-    for (const auto& confere : m_depends) confere(line);
+    for (const auto& confere : m_depends) confere(line, written);
     if (!written || m_carried.isEmpty()) return;
     // The parent is held now: what the line carries is read from it and
     // compared as the values read (a date by its day, whatever form or

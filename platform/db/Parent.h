@@ -65,6 +65,10 @@ public:
     // and throws Stale when the parent no longer gives the figure the window
     // showed.
     Parent& dependsOn(std::function<void(const LineValues& line)> confere);
+    // The same for a check that tells a line written (inserted or changed:
+    // `written`) from one deleted (a parent closed for some of its lines'
+    // columns only).
+    Parent& dependsOn(std::function<void(const LineValues& line, bool written)> confere);
 
     // Inside the open transaction: locks the parent of the line and throws
     // db::Stale unless it is there and open (and, with `written`, holds
@@ -90,7 +94,7 @@ private:
     QString m_table;
     QList<QPair<QString, QString>> m_links, m_carried;
     QList<std::function<void(Expect&)>> m_state;
-    QList<std::function<void(const LineValues&)>> m_depends;
+    QList<std::function<void(const LineValues&, bool)>> m_depends;
     bool m_deletesWhenClosed = false;
 };
 

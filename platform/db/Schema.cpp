@@ -142,6 +142,34 @@ TableDef& TableDef::withoutSign()
     return *this;
 }
 
+TableDef& TableDef::references(const QString& table, const QString& column)
+{
+    if (m_columns.isEmpty()) throw Error(QStringLiteral("references sem coluna em %1.").arg(m_name));
+    return references(m_columns.last().name, table, column);
+}
+
+TableDef& TableDef::references(const QString& coluna, const QString& table, const QString& column)
+{
+    checkName(QStringLiteral("tabela"), table);
+    checkName(QStringLiteral("coluna"), column);
+    for (ColumnDef& c : m_columns)
+        if (c.name.compare(coluna, Qt::CaseInsensitive) == 0) {
+            c.refTable = table;
+            c.refColumn = column;
+            return *this;
+        }
+    throw Error(QStringLiteral("Referência de %1 cita coluna inexistente \"%2\".").arg(m_name, coluna));
+}
+
+TableDef& TableDef::percentage(int n)
+{
+    ColumnDef& c = m_columns.last();
+    if (c.type != FieldType::Float) throw Error(QStringLiteral("percentage declarado em %1.%2, que não é real.").arg(m_name, c.name));
+    if (n < -1 || n > 12) throw Error(QStringLiteral("%1 casas declaradas em %2.%3.").arg(n).arg(m_name, c.name));
+    c.numero = formato::Percentual(n);
+    return *this;
+}
+
 TableDef& TableDef::primaryKey(const QStringList& cols)
 {
     for (const QString& c : cols)

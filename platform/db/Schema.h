@@ -62,6 +62,10 @@ struct ColumnDef {
     // values keep (an amount two, unless declared) and whether it takes a
     // sign (unless declared without one), and with the kind its range.
     formato::CampoNumero numero;
+    // The register this column points at (`references`): a code written
+    // here must be a row of it, and a row of it that a code here names is
+    // not deleted. Empty: the column points nowhere.
+    QString refTable, refColumn;
 };
 
 // The domain a number column of type `t` has unless declared otherwise:
@@ -99,6 +103,15 @@ public:
     // A number that by its meaning takes no sign (a price, a quantity
     // received): a typed "-" is refused.
     TableDef& withoutSign();
+    // The column holds a code of register `table` (its column `column`):
+    // see Referencias.h. An empty value names no row.
+    TableDef& references(const QString& table, const QString& column);
+    // The same for the declared column `coluna` (a line of its own after
+    // the columns).
+    TableDef& references(const QString& coluna, const QString& table, const QString& column);
+    // A rate or a percentage of a real column (formato::Percentual): three
+    // whole digits, no sign, the places its meaning gives (-1: as typed).
+    TableDef& percentage(int places = -1);
 
     TableDef& primaryKey(const QStringList& columns);
     TableDef& index(const QStringList& columns, bool unique = false, const QString& name = {});

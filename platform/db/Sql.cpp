@@ -124,6 +124,11 @@ qint64 moneyRaw(const QVariant& v)
         if (std::fabs(scaled) < 9e14) {
             const double n = std::nearbyint(scaled);
             if (std::fabs(scaled - n) < 1e-6) return qint64(n);
+        } else if (std::isfinite(scaled)) {
+            // Past the range of amounts (a row written before it was kept):
+            // read as it stands, for the checks of whoever uses it to refuse.
+            if (std::fabs(scaled) < 9.2e18) return qint64(std::nearbyint(scaled));
+            throw Error(QStringLiteral("Valor monetário fora do limite: \"%1\".").arg(v.toString()));
         }
         return Currency::fromDouble(d).raw();
     }

@@ -2,6 +2,7 @@
 
 #include "platform/db/Expect.h"
 #include "platform/db/Keyset.h"
+#include "platform/db/Referencias.h"
 #include "platform/db/Transaction.h"
 
 #include <QSqlField>
@@ -250,9 +251,54 @@ int Table::countRows()
     return q->value(0).toInt();
 }
 
+namespace {
+// The columns of `desc` among `cols` that hold a code of a register, with
+// something in them: a write of them checks the code (Referencias.h).
+bool escreveCodigo(const QString& tabela, const QStringList& cols, const QVariantList& vals)
+{
+    const TableDef* t = Schema::find(tabela);
+    if (!t) return false;
+    for (qsizetype i = 0; i < cols.size() && i < vals.size(); ++i) {
+        const ColumnDef* c = t->column(cols[i]);
+        if (c && !c->refTable.isEmpty() && !sql::storesNull(vals[i]) && !vals[i].toString().trimmed().isEmpty()) return true;
+    }
+    return false;
+}
+
+// The columns among `cols` that other tables' codes name (`tabela` is their
+// register): changed, the rows naming the old code would name nothing.
+QStringList codigosApontados(const QString& tabela, const QStringList& cols)
+{
+    QStringList r;
+    for (const Referencia& ref : ReferenciasA(tabela))
+        for (const QString& c : cols)
+            if (c.compare(ref.coluna->refColumn, Qt::CaseInsensitive) == 0 && !r.contains(c, Qt::CaseInsensitive)) r << c;
+    return r;
+}
+}
+
 void Table::insertRow(Row& r)
 {
     m_leitura.reset();   // the rows it would give have changed
+    // A code this row names must be a row of its register: checked after
+    // the insert, in its transaction (Referencias.h).
+    QStringList cols;
+    QVariantList vals;
+    for (int i = 0; i < m_desc.size(); ++i) {
+        cols << m_desc[i].name;
+        vals << sql::toDb(m_db.backend(), m_desc[i].type, r.v[i]);
+    }
+    if (!escreveCodigo(m_table, cols, vals)) return inserir(r);
+    const Row antes = r;
+    inTransaction(m_db, [&] {
+        r = antes;   // a retry inserts the row as it came
+        inserir(r);
+        ConferirCodigos(m_db, m_table, cols, vals);
+    });
+}
+
+void Table::inserir(Row& r)
+{
     const Backend b = m_db.backend();
     int autoCol = -1;
     for (int i = 0; i < m_desc.size(); ++i)
@@ -314,6 +360,38 @@ void Table::updateRow(const Row& old, Row& r)
         vals << sql::toDb(b, m_desc[i].type, n);
     }
     if (sets.isEmpty()) return;
+    // A register row's code that other rows name keeps its rows: changed, it
+    // is refused as its delete is, checked before the write in one
+    // transaction that holds the tables naming it (Referencias.h).
+    const QStringList apontados = codigosApontados(m_table, sets);
+    // A code changed must be a row of its register (Referencias.h): the
+    // write and the check are one transaction.
+    const bool codigos = escreveCodigo(m_table, sets, vals);
+    if (apontados.isEmpty() && !codigos) return atualizar(old, r, sets, vals);
+    const QStringList colunas = sets;
+    const QVariantList valores = vals;
+    const auto escrever = [&] {
+        if (!apontados.isEmpty())
+            ConferirSemUso(
+                m_db, m_table,
+                [&](const QString& coluna) {
+                    const int i = fieldIndex(coluna);
+                    return i < 0 || !apontados.contains(coluna, Qt::CaseInsensitive) ? QVariant() : old.v.value(i);
+                },
+                QStringLiteral("alterar"));
+        QStringList s = colunas;
+        QVariantList v = valores;
+        atualizar(old, r, s, v);
+        if (codigos) ConferirCodigos(m_db, m_table, colunas, valores);
+    };
+    if (apontados.isEmpty() || Transaction::active(m_db)) return inTransaction(m_db, escrever);
+    Transaction t(m_db, ReservaDeUso(m_db, m_table));
+    escrever();
+    t.commit();
+}
+
+void Table::atualizar(const Row& old, Row& r, QStringList& sets, QVariantList& vals)
+{
     if (m_owner) {
         paraODono(old, [&] { m_owner->update(m_db, keyValues(old), sets, vals); });
         return reter(r);
@@ -332,6 +410,25 @@ void Table::updateRow(const Row& old, Row& r)
 void Table::deleteRow(const Row& r)
 {
     m_leitura.reset();   // the rows it would give have changed
+    if (!Referenciado(m_table)) return excluir(r);
+    // A register row that other rows name stays (Referencias.h): the check
+    // and the delete are one transaction, which holds the tables that name
+    // it against writers meanwhile.
+    const auto semUso = [&] {
+        ConferirSemUso(m_db, m_table, [&](const QString& coluna) {
+            const int i = fieldIndex(coluna);
+            return i < 0 ? QVariant() : r.v.value(i);
+        });
+        excluir(r);
+    };
+    if (Transaction::active(m_db)) return semUso();
+    Transaction t(m_db, ReservaDeUso(m_db, m_table));
+    semUso();
+    t.commit();
+}
+
+void Table::excluir(const Row& r)
+{
     if (m_owner) return paraODono(r, [&] { m_owner->remove(m_db, keyValues(r)); });
     QVariantList vals;
     const QString text = QStringLiteral("DELETE FROM %1 WHERE ").arg(m_table) + keyWhere(r, vals);

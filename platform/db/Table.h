@@ -78,6 +78,11 @@ private:
     // The row's change or deletion by the owner, once the stored row is
     // found still as `lida` (see RowOwner).
     void paraODono(const Row& lida, const std::function<void()>& escrever);
+    // The row's own insert, update and delete, once the codes it names
+    // and the rows that name it are seen to (insertRow, updateRow, deleteRow).
+    void inserir(Row& r);
+    void atualizar(const Row& old, Row& r, QStringList& sets, QVariantList& vals);
+    void excluir(const Row& r);
     std::shared_ptr<const RowOwner> m_owner;
     std::vector<Row> readRows(QSqlQuery& q, int n);
     bool uniqueMatch(const QList<Condition>& conds) const;

@@ -38,9 +38,11 @@ constexpr CampoNumero Dinheiro(int casas = 2, Sinal s = Sinal::Sem)
 }
 constexpr CampoNumero Real(int casas = -1, Sinal s = Sinal::Sem) { return {CampoNumero::Tipo::Real, casas, s == Sinal::Com}; }
 constexpr CampoNumero Inteiro(Sinal s = Sinal::Sem) { return {CampoNumero::Tipo::Inteiro, 0, s == Sinal::Com}; }
-// A percentage (of a discount, of a commission): a real as typed of three
-// whole digits at most, so that what it is applied to stays an amount.
+// A percentage (of a discount, of a commission, a tax rate): a real of
+// three whole digits at most, so that what it is applied to stays an
+// amount, with the places its meaning gives (-1: as typed).
 constexpr CampoNumero Percentual(Sinal s = Sinal::Sem) { return {CampoNumero::Tipo::Real, -1, s == Sinal::Com, 3}; }
+constexpr CampoNumero Percentual(int casas, Sinal s = Sinal::Sem) { return {CampoNumero::Tipo::Real, casas, s == Sinal::Com, 3}; }
 // A field's domain without its sign: an amount whose kind carries the sign
 // (a discount, an instalment) typed for a column that holds either.
 constexpr CampoNumero SemSinal(CampoNumero c)
@@ -82,5 +84,41 @@ NumeroDigitado LerNumeroDigitado(const QString& texto, CampoNumero campo);
 // The refusal of a text typed for a field: "'1,500' não é um valor válido
 // para Valor.", the same words in every box, cell and dialog.
 QString MensagemValorInvalido(const QString& texto, const QString& campo);
+
+// A value a field is given by the program (computed, copied, a default),
+// against what the field takes: the same domain its boxes read by.
+enum class Cabimento {
+    Cabe,
+    Sinal,    // negative, in a field without a sign
+    Casas,    // more places than the field keeps
+    Limite,   // past the range of the field's kind or of its whole digits
+};
+Cabimento CabeNoCampo(const Exact& valor, const CampoNumero& campo);
+Cabimento CabeNoCampo(Currency valor, const CampoNumero& campo);
+// A real as the decimal of fifteen significant digits it stands for (the
+// digits a real column keeps): 0.1 + 0.2 is 0,3. Not finite: Limite.
+Cabimento CabeNoCampo(double valor, const CampoNumero& campo);
+// The refusal of a value a field does not hold: the limit message for a
+// value past its range, MensagemValorInvalido otherwise, naming the value
+// as the clerk reads it (TextoDoNumero) and the field.
+QString MensagemDoCabimento(Cabimento c, const QString& valor, const QString& campo);
+// "O valor 100.000.000.000,00 passa do limite do campo Valor."
+QString MensagemForaDoLimite(const QString& valor, const QString& campo);
+
+// A number as the clerk reads it: thousands points, a decimal comma, every
+// place it has and at least `minCasas` ("-400,00", "0,555", "1.000").
+QString TextoDoNumero(const Exact& v, int minCasas = 0);
+// The decimal of fifteen significant digits a real stands for (exact for
+// whatever was typed or read back; binary noise of a computation dropped).
+Exact DecimalDoReal(double v);
+
+// The largest value a field takes (its smallest is its negative, or zero
+// without a sign): an amount of two places 99.999.999.999,99, a percentage
+// of two 999,99, a whole number 2.147.483.647; a real of as many places as
+// typed keeps fifteen significant digits.
+Exact MaiorValor(const CampoNumero& campo);
+// What a field takes, in words for a list people read: kind, places, sign
+// and range, separated by tabs ("percentual\t2\tsem sinal\t0 a 999,99").
+QString DescricaoDoCampo(const CampoNumero& campo);
 
 }

@@ -203,7 +203,14 @@ QString rotulo(Currency a, Fator r) { return QStringLiteral("valor %1 taxa %2").
     Gerador g(semente);
     int metades = 0;
     for (int i = 0; i < casos; ++i) {
-        const Caso c = familia(g, i % 2 == 0);
+        Caso c;
+        try {
+            c = familia(g, i % 2 == 0);
+        } catch (const std::exception& e) {
+            // A routine that refuses its case (a value past its range) is
+            // named with the case, not left to end the whole test.
+            return ::testing::AssertionFailure() << "caso " << i << ": " << e.what();
+        }
         // The rounding and the half come from one pass over the product.
         bool metade = false;
         const int64_t esperado = arredondarNaMetade(c.fatores, c.divisor, c.regra.casas, c.regra.regra, &metade);
@@ -223,9 +230,11 @@ Currency Gerador::valor()
     switch (rng() % 10) {
     case 0: return Currency();
     case 1: return Currency::fromRaw(int64_t(rng() % 2000001) * 50 - 50000000);   // halves of a cent
-    case 2: return Currency::fromRaw(kMaior);
+    // The largest amount of whole cents: rounded to the cent it stays an
+    // amount (the largest of four places would round past the range).
+    case 2: return Currency::fromRaw(kMaior - 99);
     case 3: return Currency::fromRaw(-int64_t(rng() % 100000000000LL) * 100);      // reversals
-    case 4: return Currency::fromRaw(int64_t(rng() % 100000000000000LL));          // four places
+    case 4: return Currency::fromRaw(int64_t(rng() % 1000000000000LL));            // four places, up to 100.000.000
     default: return Currency::fromCents(int64_t(rng() % 100000000));               // up to 1.000.000,00
     }
 }
@@ -233,7 +242,7 @@ Currency Gerador::valor()
 Fator Gerador::taxa(Currency valor, int inteiros)
 {
     const int places = 1 + int(rng() % 6);
-    if (valor.raw() == kMaior || -valor.raw() == kMaior) inteiros = 0;
+    if (valor.raw() >= kMaior - 99 || -valor.raw() >= kMaior - 99) inteiros = 0;
     int64_t m = int64_t(rng() % uint64_t(pot10(places + inteiros)));
     if (rng() % 8 == 0) m = m / 10 * 10 + 5;   // ends in a half
     return {m, places};

@@ -50,10 +50,11 @@ bool naMetade(const QList<Fator>& fatores, uint64_t divisor, int decimals);
 
 int64_t pot10(int k);
 
-constexpr int64_t kMaior = 999999999999999999LL;   // 99.999.999.999.999,9999, NUMERIC(18,4)'s largest
+constexpr int64_t kMaior = 999999999999999LL;   // 99.999.999.999,9999, the largest amount a money column holds
 
 // Generated amounts and rates: halves, negatives (reversals), zero, the
-// largest amount a money column holds, rates with 1 to 6 decimals.
+// largest amount of whole cents a money column holds, rates with 1 to 6
+// decimals.
 struct Gerador {
     std::mt19937_64 rng;
     explicit Gerador(uint64_t semente = 20261214) : rng(semente) {}
@@ -69,6 +70,11 @@ struct Gerador {
     std::optional<Currency> metade(const QList<Fator>& outros, uint64_t divisor, int decimals, Currency perto,
                                    int64_t limite = kMaior);
 };
+
+// `a` brought within what an amount holds after being multiplied by up to
+// `vezes` (a price times a quantity of three whole digits: 1000): the
+// result of a formula stays an amount, as a column keeps it.
+inline Currency cabendo(Currency a, int64_t vezes) { return Currency::fromRaw(a.raw() % ((kMaior + 1) / vezes)); }
 
 // One generated case of a formula family: the exact factors the reference
 // multiplies, its divisor, the rounding the rule gives, and what the

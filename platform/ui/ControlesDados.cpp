@@ -12,6 +12,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace ui {
@@ -124,6 +125,17 @@ std::optional<QVariant> ValorDigitado(const db::Field& f, const QString& s)
     }
 }
 
+QString TextoDaCaixa(const db::Field& f, Currency valor)
+{
+    // A calculated or looked-up amount is only shown: as its places round it.
+    const int casas = f.Dominio().casas < 0 ? 2 : std::min(f.Dominio().casas, 4);
+    if (f.FieldKind() != db::Field::Kind::Data || valor.rounded(casas, Rounding::HalfEven) == valor)
+        return db::TextoDoValor(f, valor);
+    QString t = valor.toPlainString(4);
+    while (t.endsWith(u'0')) t.chop(1);
+    return t.replace(u'.', u',');
+}
+
 QString NomeDoCampo(const QWidget* caixa, const db::Field& f)
 {
     const QString rotulo = RotuloDaCaixa(caixa);
@@ -145,7 +157,7 @@ QString textoCampo(db::Field* f)
 {
     if (!f || f->IsNull()) return {};
     switch (f->DataType()) {
-    case db::FieldType::Money: return db::TextoDoValor(*f, f->AsCurrency());
+    case db::FieldType::Money: return TextoDaCaixa(*f, f->AsCurrency());
     case db::FieldType::Float: return QString::number(f->AsFloat(), 'g', 15).replace(u'.', u',');
     case db::FieldType::Date:
     case db::FieldType::DateTime: return f->AsDate().toString(QStringLiteral("dd/MM/yyyy"));
@@ -188,18 +200,27 @@ DBEdit::DBEdit(FonteDados* fonte, const QString& campo, QWidget* parent)
             }
             if (!m_digitando) m_antes = Campo()->Value();
             m_digitando = true;
+            // What the field holds meanwhile: the value typed once the text
+            // is one, else what it held before the typing; never a part of
+            // a text that is then refused ("10" of "10.50").
+            const auto seguir = [this](const QVariant& v) {
+                const QVariant atual = Campo()->Value();
+                if ((atual.isNull() && v.isNull()) || (!atual.isNull() && !v.isNull() && atual == v)) return;
+                gravar(v);
+            };
             const QString formato = formatoData();
             if (!formato.isEmpty()) {
                 // A masked date is written as soon as it is whole and valid
                 // (or emptied).
                 const std::optional<QDate> d = dataDaMascara(s, formato.endsWith(QStringLiteral("yyyy")));
-                if (vazio && !Campo()->IsNull()) gravar(QVariant());
-                if (d && Campo()->AsDate() != *d)
-                    gravar(Campo()->DataType() == db::FieldType::Date ? QVariant(*d) : QVariant(d->startOfDay()));
+                if (vazio) seguir(QVariant());
+                else if (!d) seguir(m_antes);
+                else if (Campo()->IsNull() || Campo()->AsDate() != *d)
+                    seguir(Campo()->DataType() == db::FieldType::Date ? QVariant(*d) : QVariant(d->startOfDay()));
             } else if (Campo()->DataType() != db::FieldType::Date && Campo()->DataType() != db::FieldType::DateTime) {
                 // A number is written while typed, once the text is one.
                 const std::optional<QVariant> v = ValorDigitado(*Campo(), vazio ? QString() : s);
-                if (v && *v != Campo()->Value()) gravar(*v);
+                seguir(v ? *v : m_antes);
             }
             return;
         }
@@ -269,6 +290,16 @@ void DBEdit::focusInEvent(QFocusEvent* e)
     QLineEdit::focusInEvent(e);
     if (dataSemMascara() && !m_digitando && e->reason() != Qt::MouseFocusReason && e->reason() != Qt::PopupFocusReason)
         selectAll();
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* e)
+{
+    if (!m_digitando) {
+        QLineEdit::focusOutEvent(e);
+        return;
+    }
+    const QSignalBlocker semFim(this);
+    QLineEdit::focusOutEvent(e);
 }
 
 bool DBEdit::dataSemMascara() const
@@ -906,6 +937,25 @@ bool GradeDigitavel::eventFilter(QObject* o, QEvent* e)
         }
     }
     return QTableView::eventFilter(o, e);
+}
+
+bool GradeDigitavel::ConfirmarEdicao()
+{
+    QWidget* editor = indexWidget(currentIndex());
+    if (!editor) return true;
+    const QPointer<QWidget> aberto(editor);
+    // Asked by the window itself (Enter, its buttons, its closing): written
+    // whatever window has the focus now.
+    m_foraDaJanela = false;
+    commitData(editor);
+    if (m_manterEditor) {
+        m_manterEditor = false;
+        if (aberto) aberto->setFocus();
+        return false;
+    }
+    // The commit may have taken the editor's row away (a refused insert).
+    if (aberto && indexWidget(currentIndex()) == editor) closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
 }
 
 void GradeDigitavel::commitData(QWidget* editor)

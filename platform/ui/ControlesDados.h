@@ -60,6 +60,12 @@ private:
 // box; dates as DataDigitada reads them; a number as its field's domain
 // takes it, formato::LerNumeroDigitado); nullopt when it is none.
 std::optional<QVariant> ValorDigitado(const db::Field& f, const QString& texto);
+// An amount of `f` as a box (or a cell opened for typing) shows it: in the
+// places its field keeps; a stored one that holds more places than that
+// (put there before the field said so) whole, so the box shows what the
+// field holds and taking the box unchanged never writes another number. A
+// calculated amount shows as its places round it.
+QString TextoDaCaixa(const db::Field& f, Currency valor);
 // The name the clerk knows the field of `caixa` by, for a message: the
 // label the window gives the box, else the field's own label or name.
 QString NomeDoCampo(const QWidget* caixa, const db::Field& f);
@@ -111,7 +117,9 @@ public:
 // message ("… não é uma data válida.", "'1,500' não é um valor válido para
 // Valor.") and stays, the focus with it; Esc
 // shows the field again. A number is also written while it is typed, as
-// soon as the text is one, so what depends on it follows the typing.
+// soon as the text is one, so what depends on it follows the typing; while
+// the text is none ("10." on the way to "10.50", "12,345"), the field holds
+// what it held before the typing, never a part of the text.
 class DBEdit : public QLineEdit, public ControleDados, public DigitacaoPendente {
     Q_OBJECT
 public:
@@ -145,6 +153,10 @@ protected:
     // the focus there), or given a new date while the clerk is in it, has
     // its date selected: the digits typed replace it.
     void focusInEvent(QFocusEvent* e) override;
+    // Left with a typing not taken (refused, or the window lost the
+    // keyboard for a while: a message box), the box is not finished: what
+    // runs on a finished box (a head posted, a date filled) waits for it.
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     // The field takes a typed value (a date or a number) rather than text.
@@ -274,6 +286,9 @@ class GradeDigitavel : public QTableView {
 public:
     using QTableView::QTableView;
     using QTableView::edit;
+    // Writes the cell being typed (into the buffer, or posted by cell);
+    // false when it was refused (its editor stays open with the typing).
+    bool ConfirmarEdicao();
 
 protected:
     bool edit(const QModelIndex& indice, EditTrigger gatilho, QEvent* evento) override;

@@ -268,6 +268,15 @@ protected:
             }
             break;
         }
+        case QEvent::Close:
+            // What the window's boxes hold typed is taken before it closes
+            // (and saves, for a window that saves on closing); refused, it
+            // stays open.
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && !ConcluirDigitacaoEm(w)) {
+                e->ignore();
+                return true;
+            }
+            break;
         case QEvent::FocusOut:
             if (auto* d = qobject_cast<QDateTimeEdit*>(o); d && m_datas.contains(d))
                 focoSaiDaData(d, static_cast<QFocusEvent*>(e)->reason());
@@ -946,8 +955,35 @@ bool ConcluirDigitacao(QWidget* janela)
     }
     QWidget* editor = nullptr;
     if (QAbstractItemView* v = gradeDoEditor(foco, &editor)) {
-        if (auto* g = qobject_cast<GradeEdicao*>(v)) return g->ConfirmarEdicao();
+        if (auto* g = qobject_cast<GradeDigitavel*>(v)) return g->ConfirmarEdicao();
         QMetaObject::invokeMethod(v, "commitData", Q_ARG(QWidget*, editor));
+    }
+    return true;
+}
+
+bool ConcluirDigitacaoEm(QWidget* janela)
+{
+    if (!janela) return true;
+    QWidget* foco = QApplication::focusWidget();
+    if (foco && (foco == janela || janela->isAncestorOf(foco)) && !ConcluirDigitacao(foco)) return false;
+    // Typing left behind where the focus no longer is: the window lost the
+    // keyboard for a while, or the program moved the focus.
+    const QList<QWidget*> controles = janela->findChildren<QWidget*>();
+    for (QWidget* w : controles) {
+        if (auto* p = dynamic_cast<DigitacaoPendente*>(w); p && p->DigitacaoEmCurso()) {
+            if (g_filtro) {
+                if (!g_filtro->tomar(p, w)) return false;
+                continue;
+            }
+            QString recusa;
+            if (p->TomarDigitacao(recusa) && recusa.isEmpty()) continue;
+            MessageDlg(recusa, TipoMensagem::Aviso, {Botao::OK});
+            return false;
+        } else if (auto* d = qobject_cast<QDateTimeEdit*>(w); d && g_filtro && !g_filtro->concluirData(d)) {
+            return false;
+        } else if (auto* g = qobject_cast<GradeDigitavel*>(w); g && !g->ConfirmarEdicao()) {
+            return false;
+        }
     }
     return true;
 }

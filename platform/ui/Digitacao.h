@@ -32,6 +32,12 @@
 //   has it taken by Enter, Tab, a click elsewhere in the window or a
 //   navigator's button, before any of them acts; refused, the message is
 //   shown, the key or click does nothing and the typing stays.
+// - A window closed (its close box, Ctrl+F4, "Sair", Alt+F4, or closed by
+//   the program) takes first what its boxes and cells hold typed, as
+//   "Gravar" does: a text that is no value is refused with its message and
+//   the window stays open with it, the focus in the box (Esc there gives
+//   the typing up; the window then closes). So no window ever saves, as it
+//   closes, what a box refused.
 // - A click outside an open list or suggestion pop-up closes it and still
 //   reaches the control clicked, the focus with it: what is typed next goes
 //   to the field clicked, never into the list.
@@ -115,5 +121,10 @@ inline constexpr char kAbandonaDigitacao[] = "abandonaDigitacao";
 bool ConcluirDigitacao(QWidget* janela);
 // Drops it instead (the action cancels the edit).
 void DescartarDigitacao(QWidget* janela);
+// Takes what is being typed anywhere inside `janela` (the control with the
+// focus first, then any box, date field or grid cell left with typing)
+// before an action on the whole window: its row saved, the window closed.
+// False, after the message, when any of it is no value.
+bool ConcluirDigitacaoEm(QWidget* janela);
 
 }

@@ -28,8 +28,9 @@ QString exibir(const db::Field& f, const QVariant& v, int decimais, bool comHora
     switch (f.DataType()) {
     case db::FieldType::Money:
         // Shown as every window shows money ("1.500,00"); typed over as the
-        // bare digits with the comma.
-        return db::TextoDoValor(f, Currency::fromRaw(v.toLongLong()), !paraDigitar);
+        // bare digits with the comma, what the field holds.
+        if (paraDigitar) return TextoDaCaixa(f, Currency::fromRaw(v.toLongLong()));
+        return db::TextoDoValor(f, Currency::fromRaw(v.toLongLong()), true);
     case db::FieldType::Date:
     case db::FieldType::DateTime: return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     case db::FieldType::Float:
@@ -214,8 +215,9 @@ int ModeloEdicao::linhaEmBranco() const
 bool ModeloEdicao::deixarLinha()
 {
     if (m_ds.state() != db::State::Edit && m_ds.state() != db::State::Insert) return true;
-    // A line added and never typed into is no line: dropped, not stored
-    // blank (it would stay in the document and print on its papers).
+    // A line added and never typed into, or typed into and emptied again,
+    // is no line: dropped, not stored blank (it would stay in the document
+    // and print on its papers).
     if (m_ds.state() == db::State::Insert && !m_ds.Modified()) {
         m_ds.Cancel();
         recarregar();
@@ -281,6 +283,12 @@ bool ModeloEdicao::setData(const QModelIndex& i, const QVariant& valor, int pape
     m_recusou = false;
     if (!i.isValid() || papel != Qt::EditRole || !(flags(i) & Qt::ItemIsEditable)) return false;
     if (PodeEditar && !PodeEditar()) return false;
+    // A cell opened and left as it opened (nothing typed) writes nothing: a
+    // number shown in fewer places than it holds, or an amount holding more
+    // places than its field now keeps, would otherwise be written rounded
+    // or refused though the clerk changed nothing.
+    if (i.row() != linhaEmBranco() && i.row() < rowCount() && valor.toString() == data(i, Qt::EditRole).toString())
+        return true;
     const QString nome = m_colunas[i.column()].campo;
     db::Field& f = m_ds.FieldByName(nome);
     QString texto = valor.toString();
@@ -400,25 +408,6 @@ void GradeEdicao::Enter()
     }
 }
 
-bool GradeEdicao::ConfirmarEdicao()
-{
-    QWidget* editor = indexWidget(currentIndex());
-    if (!editor) return true;
-    const QPointer<QWidget> aberto(editor);
-    // Asked by the window itself (Enter, its buttons): written whatever
-    // window has the focus now.
-    m_foraDaJanela = false;
-    commitData(editor);
-    if (m_manterEditor) {
-        m_manterEditor = false;
-        if (aberto) aberto->setFocus();
-        return false;
-    }
-    // The commit may have taken the editor's row away (a refused insert).
-    if (aberto && indexWidget(currentIndex()) == editor) closeEditor(editor, QAbstractItemDelegate::NoHint);
-    return true;
-}
-
 void GradeEdicao::DescartarEdicao()
 {
     QWidget* editor = indexWidget(currentIndex());
@@ -438,6 +427,18 @@ void GradeEdicao::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         if (ConfirmarEdicao()) Enter();
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && state() != QAbstractItemView::EditingState
+        && m_modelo->dataset().state() == db::State::Insert) {
+        // Esc on a new line (its cell's own Esc came first) gives the line
+        // up: nothing of it is stored.
+        const int coluna = std::max(0, currentIndex().column());
+        ExecutarAcao([&] { m_modelo->dataset().Cancel(); });
+        m_modelo->recarregar();
+        const int linha = m_modelo->linhaAtual() >= 0 ? m_modelo->linhaAtual() : m_modelo->rowCount() - 1;
+        if (linha >= 0) setCurrentIndex(m_modelo->index(linha, coluna));
         e->accept();
         return;
     }
@@ -558,8 +559,8 @@ void Navegador::Executar(AcaoNavegador a)
     ModeloEdicao& m = *m_grade.Modelo();
     const bool editando = m_ds.state() == db::State::Edit || m_ds.state() == db::State::Insert;
     const auto gravar = [this] {
-        // A row added and never typed into is no row: it is dropped, not
-        // stored empty.
+        // A row added and never typed into (or typed into and emptied
+        // again) is no row: it is dropped, not stored empty.
         if (m_ds.state() == db::State::Insert && !m_ds.Modified()) {
             m_ds.Cancel();
             return true;

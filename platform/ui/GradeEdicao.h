@@ -14,6 +14,9 @@
 // row being edited or inserted is posted when the cursor leaves it for
 // another row or the blank line (a new row nothing was typed into is
 // dropped). Insert takes the cursor to the blank line in either way.
+// A new line that holds nothing of its own (never typed into, or typed into
+// and emptied again) is dropped when left; Esc on a new line (once its
+// cell's typing is given up) gives the line up.
 // A key typed on a column that takes no typing goes to the next column of
 // the row that does, never lost.
 // Enter (and Tab) commit the cell being typed and move to the next column;
@@ -166,9 +169,7 @@ public:
     std::function<bool(int linha)> FimDaLinha;
     // Runs before the cell changes from `de` to `para`; false keeps the cell.
     std::function<bool(const QModelIndex& de, const QModelIndex& para)> AntesDeSair;
-    // Writes the cell being typed (into the buffer, or posted by cell);
-    // false when it was refused (its editor stays open with the typing).
-    bool ConfirmarEdicao();
+    // (ConfirmarEdicao, GradeDigitavel: writes the cell being typed.)
     // Closes the cell being typed without writing it.
     void DescartarEdicao();
     // Writes `texto` into a cell as if typed (tests and keyboard entry).

@@ -45,6 +45,16 @@ TEST(CalculoJuros, ByRateByDailyAmountAndByTotal)
         {"taxa invalida", ModoJuros::Taxa, "3x", "", "", venc.addDays(1), "'3x' não é um valor válido para Taxa %.", {}, {}, {}},
         {"multa invalida", ModoJuros::Mora, "", "abc", "1", venc.addDays(1), "'abc' não é um valor válido para Multa (%).", {}, {}, {}},
         {"mora vazia", ModoJuros::Mora, "", "", "", venc.addDays(1), "'' não é um valor válido para Mora ($).", {}, {}, {}},
+        // Interest is never negative, and a rate is a percentage.
+        {"taxa negativa", ModoJuros::Taxa, "-3", "", "", venc.addDays(10), "'-3' não é um valor válido para Taxa %.", {}, {}, {}},
+        {"multa negativa", ModoJuros::Taxa, "3", "-50", "", venc.addDays(10), "'-50' não é um valor válido para Multa (%).", {}, {}, {}},
+        {"mora negativa", ModoJuros::Mora, "", "", "-5", venc.addDays(10), "'-5' não é um valor válido para Mora ($).", {}, {}, {}},
+        {"total negativo", ModoJuros::TotalMora, "", "", "-5", venc.addDays(10), "'-5' não é um valor válido para Mora ($).", {}, {}, {}},
+        {"taxa de mil", ModoJuros::Taxa, "1000", "", "", venc.addDays(10), "'1000' não é um valor válido para Taxa %.", {}, {}, {}},
+        {"multa de mil", ModoJuros::Taxa, "3", "1000", "", venc.addDays(10), "'1000' não é um valor válido para Multa (%).", {}, {}, {}},
+        {"taxa de cinco casas", ModoJuros::Taxa, "3,00005", "", "", venc.addDays(10), "'3,00005' não é um valor válido para Taxa %.", {}, {}, {}},
+        {"a maior taxa", ModoJuros::Taxa, "999,9999", "", "", venc.addDays(3), "", Currency::fromDouble(333.3333),
+         Currency::fromInt(1000), Currency::fromDouble(999.9999)},
     };
     for (const Caso& c : casos) {
         EntradaJuros e{QString::fromUtf8(c.taxa), QString::fromUtf8(c.multa), QString::fromUtf8(c.mora), c.data, venc,
@@ -175,10 +185,10 @@ TYPED_TEST(AjustesTitulo, AdditionAndDiscountBookTwoRowsAndChangeTheTitle)
     }
     perfil::Iniciar(0);
     // The kind carries the sign and the title keeps cents: an amount with a
-    // sign, or with a part of a cent, writes nothing.
+    // sign, with a part of a cent, or of nothing, writes nothing.
     this->exec("DELETE FROM Caixa");
     const qint64 k = this->titulo(Currency::fromInt(20));
-    for (const Currency recusado : {Currency::fromInt(-3), Currency::fromRaw(50)}) {
+    for (const Currency recusado : {Currency::fromInt(-3), Currency::fromRaw(50), Currency()}) {
         for (const bool desconto : {true, false}) {
             AjusteTitulo a{recusado, QStringLiteral("x"), desconto, QStringLiteral("3.01"), QStringLiteral("ADM")};
             EXPECT_THROW(AcrescimoDesconto(this->d, k, a, QDate(2026, 6, 10)), db::Error);
@@ -200,6 +210,13 @@ TYPED_TEST(AjustesTitulo, InterestTitleFromTheDialogsResult)
     EXPECT_EQ(Currency::fromDouble(this->valor("SELECT Valor FROM CAReceber WHERE Origem = 'JU'").toDouble()),
               Currency::fromCents(3250));
     EXPECT_EQ(this->valor("SELECT PlanoContas FROM CAReceber WHERE Origem = 'JU'").toString(), u"1.01.001");
+    // A negative interest or fine is refused by the writer itself.
+    for (const auto& [percentual, valor] : {std::pair{Exact(-2), Currency::fromCents(1250)}, std::pair{Exact(2), Currency::fromCents(-1)}}) {
+        p.percentual = percentual;
+        p.valor = valor;
+        EXPECT_THROW(AtualizacaoTitulo(this->d, *LerTitulo(this->d, k), p), db::Error);
+    }
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM CAReceber WHERE Origem = 'JU'"), 1);
 }
 
 TYPED_TEST(AjustesTitulo, ReturnedChequesOfTheCurrentTitleAndOfASelection)

@@ -90,7 +90,7 @@ TEST(ContasExatasReceber, CadaFamiliaArredondaPelaRegra)
         {"multa da carta de cobrança",
          [vencimento](Gerador& g, bool m) {
              const Fator multa = g.taxa(Currency());
-             const Currency valor = livre(g, m, g.valor(), {multa}, 100, arred::MultaDaCarta);
+             const Currency valor = livre(g, m, cabendo(g.valor(), 3), {multa}, 100, arred::MultaDaCarta);
              const ContaCartaCobranca c =
                  CalcularLinhaCarta(valor, vencimento, vencimento.addDays(1 + int64_t(g.rng() % 400)), armazenado(multa), 0);
              if (c.aPagar != valor + c.multa + c.juros) return Divergente(QStringLiteral("a linha não soma"));
@@ -98,7 +98,7 @@ TEST(ContasExatasReceber, CadaFamiliaArredondaPelaRegra)
          }},
         {"juros da carta de cobrança",
          [vencimento](Gerador& g, bool m) {
-             const Currency v0 = g.valor();
+             const Currency v0 = cabendo(g.valor(), 16);   // with 400 days of 100 % a month
              const Fator taxa = g.taxa(v0);
              const Fator dias{int64_t(g.rng() % 400), 0};
              const Currency valor = livre(g, m, v0, {taxa, dias}, 3000, arred::JurosDaCarta);

@@ -68,6 +68,9 @@ protected:
         if (this->IsSkipped()) return;
         this->Entrar(QStringLiteral("CAIXA1"));
         this->exec("DELETE FROM CAReceber");
+        // The payment methods an instalment is typed with.
+        for (const char* f : {"01", "03"})
+            this->inserir(QStringLiteral("Cad_Faturadores"), {{"Faturador", f}, {"Descricao", f}});
     }
 
     qint64 titulo(const char* valor, const QString& documento, const QString& cliente = QStringLiteral("C1"),

@@ -13,6 +13,7 @@
 #include "platform/testsupport/Varredura.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
+#include "receivables/UCARJuros.h"
 #include "sales/TabelasVendas.h"
 #include "finance/TabelasFinanceiro.h"
 #include "receivables/UCARDesconto.h"
@@ -429,7 +430,7 @@ TYPED_TEST(JanelaCAR, AnAdjustmentIsTypedInCentsWithoutASignAndTitleGridAndCashB
     RespostasRoteirizadas respostas;
     QStringList recusas, ficou;
     const QStringList digitados{QStringLiteral("0,005"), QStringLiteral("-3"), QStringLiteral("922337203685478"),
-                                QStringLiteral("0,50")};
+                                QStringLiteral("0"), QStringLiteral("0,00"), QStringLiteral("0,50")};
     QTimer vigia;
     vigia.setInterval(20);
     bool ocupado = false;
@@ -464,8 +465,9 @@ TYPED_TEST(JanelaCAR, AnAdjustmentIsTypedInCentsWithoutASignAndTitleGridAndCashB
 
     EXPECT_EQ(recusas, (QStringList{QStringLiteral("'0,005' não é um valor válido para Valor."),
                                     QStringLiteral("'-3' não é um valor válido para Valor."),
-                                    QStringLiteral("'922337203685478' não é um valor válido para Valor.")}));
-    EXPECT_EQ(ficou, digitados.mid(0, 3));
+                                    QStringLiteral("'922337203685478' não é um valor válido para Valor."),
+                                    MensagemAjusteZero, MensagemAjusteZero}));
+    EXPECT_EQ(ficou, digitados.mid(0, 5));
     EXPECT_EQ(valorTitulo(), Currency::fromCents(1950));
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa WHERE Chave2 = '00200' AND Despesa = 'AU' AND Debito = 'F' AND Valor = 0.5"), 1);
     EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Caixa WHERE Chave2 = '00200' AND Despesa = '3.9' AND Debito = 'T' AND Valor = -0.5"), 1);
@@ -475,6 +477,72 @@ TYPED_TEST(JanelaCAR, AnAdjustmentIsTypedInCentsWithoutASignAndTitleGridAndCashB
     const int linha = w.DBGCAR()->currentIndex().row();
     ASSERT_GE(linha, 0);
     EXPECT_EQ(w.DBGCAR()->model()->index(linha, 11).data().toString(), formato::FormatFloat(QStringLiteral("#,##0.00"), Currency::fromCents(1950)));
+}
+
+// The interest dialog typed as the clerk types it: a negative rate, fine or
+// daily amount and a rate of 1000 % are refused with the box's name and
+// nothing is charged; the rate typed right charges a title of what the
+// dialog showed, and the list shows it.
+TYPED_TEST(JanelaCAR, InterestIsNeverNegativeAndTheRateIsAPercentage)
+{
+    this->titulo("ATRASO", {{"Chave", "00300"}, {"Valor", 1000}, {"Vencimento", QDate::currentDate().addDays(-10)}});
+    const qint64 atrasado = this->valor("SELECT Chave2 FROM CAReceber WHERE Documento = 'ATRASO'").toLongLong();
+    TFCARBaixa w(this->d, nullptr, kHojeJanela);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    w.Reabrir(atrasado);
+    ASSERT_EQ(w.TituloAtual(), atrasado);
+    RespostasRoteirizadas respostas;
+    struct Caso {
+        const char* caixa;
+        const char* texto;
+        const char* botao;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {"ETaxa", "-3", "BitBtn2", "'-3' não é um valor válido para Taxa %."},
+        {"ETaxa", "1000", "BitBtn2", "'1000' não é um valor válido para Taxa %."},
+        {"EMulta", "-50", "BitBtn2", "'-50' não é um valor válido para Multa (%)."},
+        {"EMora", "-5", "BitBtn3", "'-5' não é um valor válido para Mora ($)."},
+        {"EMora", "-5", "BitBtn4", "'-5' não é um valor válido para Mora ($)."},
+    };
+    QStringList recusas, esperadas, juros;
+    QTimer vigia;
+    vigia.setInterval(20);
+    bool ocupado = false;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* dlg = qobject_cast<TFCARJuros*>(QApplication::activeModalWidget());
+        if (ocupado || !dlg || !dlg->isVisible()) return;
+        ocupado = true;
+        (void)QTest::qWaitForWindowExposed(dlg, 1000);
+        for (const Caso& c : casos) {
+            for (QLineEdit* e : {dlg->ETaxa, dlg->EMulta, dlg->EMora}) e->clear();
+            auto* caixa = dlg->findChild<QLineEdit*>(QLatin1String(c.caixa));
+            if (caixa != dlg->ETaxa) QTest::keyClicks(dlg->ETaxa, QStringLiteral("3"));
+            caixa->setFocus(Qt::TabFocusReason);
+            QTest::keyClicks(caixa, QString::fromLatin1(c.texto));
+            respostas.limpar();
+            QTest::mouseClick(dlg->findChild<QPushButton*>(QLatin1String(c.botao)), Qt::LeftButton);
+            recusas << respostas.textos();
+            esperadas << QString::fromUtf8(c.mensagem);
+            juros << dlg->EJuros->text().trimmed();
+            if (recusas.size() == 1) janelateste::Foto(*dlg, QStringLiteral("35-TFCARJuros-recusado"));
+        }
+        // Rate 3 %, ten days late on 1000,00: 10,00.
+        for (QLineEdit* e : {dlg->ETaxa, dlg->EMulta, dlg->EMora}) e->clear();
+        QTest::keyClicks(dlg->ETaxa, QStringLiteral("3"));
+        QTest::mouseClick(dlg->BitBtn2, Qt::LeftButton);
+        juros << dlg->EJuros->text().trimmed();
+        QTest::mouseClick(dlg->BitBtn1, Qt::LeftButton);
+        ocupado = false;
+    });
+    vigia.start();
+    QTest::mouseClick(w.Botao("SBAtualizar"), Qt::LeftButton);
+    vigia.stop();
+    EXPECT_EQ(recusas, esperadas);
+    EXPECT_EQ(juros, (QStringList{QString(), QString(), QString(), QString(), QString(), QStringLiteral("10,00")}));
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM CAReceber WHERE Origem = 'JU'"), 1);
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM CAReceber WHERE Origem = 'JU' AND Valor = 10"), 1);
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM CAReceber WHERE Valor < 0"), 0);
 }
 
 TYPED_TEST(JanelaCAR, TwoWorkstationsSettleTheSameTitleTheSecondIsToldAndSeesItGone)

@@ -10,6 +10,7 @@
 #include "platform/report/tests/Apoio.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
+#include "receivables/Parcelamento.h"
 #include "receivables/TabelasReceber.h"
 #include "receivables/UCARBaixa.h"
 #include "receivables/UCARUnificar.h"
@@ -371,4 +372,43 @@ TEST(DialogoUnificar, ExecutarWritesTheDateForTheCallers)
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_EQ(d.Data(), QDate(2026, 7, 1));
     salvarTela(d, "TFCARUnificar");
+}
+
+// The bank holds one instalment (slip printed, remittance sent): the undo
+// from the origin view is refused naming it, and nothing changes; the
+// clerk's window stays on the group.
+TYPED_TEST(JanelaParcelamento, UndoOfASplitTheBankHoldsIsRefused)
+{
+    QList<receivables::Parcela> plano;
+    for (const char* v : {"60,00", "40,00"}) {
+        receivables::Parcela p;
+        p.valor = *Currency::parse(QString::fromLatin1(v));
+        p.vencimento = kHojeParcelamento.addDays(30);
+        p.documento = QStringLiteral("NF100/%1").arg(plano.size() + 1);
+        plano << p;
+    }
+    const QList<qint64> novos = receivables::GravarParcelamento(this->d, this->chave("NF100"), plano);
+    this->exec(QStringLiteral("UPDATE CAReceber SET NossoNumero = '000000123', Cobranca = ? WHERE Chave2 = ?"),
+               {db::sql::toDb(this->d.backend(), db::FieldType::Date, kHojeParcelamento), novos[1]});
+    TFCARBaixa w(this->d, nullptr, kHojeParcelamento);
+    w.resize(1300, 700);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    w.Reabrir(novos[0]);
+    w.Botao("SBOrigem")->click();
+    ASSERT_EQ(w.windowTitle(), u"CAR - título parcelado / unificado");
+    RespostasRoteirizadas respostas;
+    respostas.padrao(ui::Botao::Sim);
+    w.Botao("SBParcelamento")->click();
+    EXPECT_EQ(respostas.textos(), (QStringList{"Deseja desfazer o parcelamento?",
+                                               "Impossível desfazer o parcelamento, o título NF100/2 foi enviado ao banco."}));
+    janelateste::Foto(w, QStringLiteral("45-TFCARBaixa-desfazer-no-banco"));
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM CAReceber WHERE Origem = 'PN'"), 2);
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM CAReceber WHERE Origem = 'PA' AND Recebimento IS NOT NULL"), 1);
+    EXPECT_EQ(w.windowTitle(), u"CAR - título parcelado / unificado");
+    // Taken out of the bank's collection, the same undo goes.
+    this->exec(QStringLiteral("UPDATE CAReceber SET NossoNumero = NULL, Cobranca = NULL WHERE Chave2 = ?"), {novos[1]});
+    respostas.limpar();
+    w.Botao("SBParcelamento")->click();
+    EXPECT_EQ(respostas.ultimo(), u"Processo realizado com sucesso");
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM CAReceber WHERE Origem = 'PN'"), 0);
 }

@@ -42,7 +42,7 @@ TEST(PrecosExatos, CadaFamiliaArredondaPelaRegra)
         {"preço ideal: custo + custo × margem / 100",
          [mais](Gerador& g, bool m) {
              const Fator r = g.taxa(Currency());
-             const Currency a = livre(g, m, g.valor(), {mais(r)}, 100, arred::PrecoIdeal);
+             const Currency a = naColuna(g, m, g.valor(), {mais(r)}, 100, arred::PrecoIdeal);
              if (PrecoIdealTabela(a, exato(r), Currency(), false) != PrecoIdeal(a, exato(r)))
                  return Divergente(QStringLiteral("ideal da tabela"));
              return Caso{{doValor(a), mais(r)}, 100, arred::PrecoIdeal, unidades(PrecoIdeal(a, exato(r)), 2), rotulo(a, r)};
@@ -50,7 +50,7 @@ TEST(PrecosExatos, CadaFamiliaArredondaPelaRegra)
         {"preço da tabela: preço + preço × percentual / 100",
          [mais](Gerador& g, bool m) {
              const Fator r = g.taxa(Currency());
-             const Currency a = livre(g, m, g.valor(), {mais(r)}, 100, arred::PrecoDaTabela);
+             const Currency a = naColuna(g, m, g.valor(), {mais(r)}, 100, arred::PrecoDaTabela);
              return Caso{{doValor(a), mais(r)}, 100, arred::PrecoDaTabela, unidades(PrecoComPercentual(a, exato(r)), 2),
                          rotulo(a, r)};
          }},

@@ -36,6 +36,39 @@ TEST_F(CadastroICMS, NineteenColumnsAndAnEditedRateIsStored)
     EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT Aliquota1 FROM Cad_ICMS WHERE UF = 'SP'")).toDouble(), 12.5);
 }
 
+// A rate is a percentage: "Alíq. 1" of two places and no sign, a reduction
+// as typed and no sign. What is refused is named by its column's heading
+// and nothing is stored; the window closes with the row as it was.
+TEST_F(CadastroICMS, ARateIsAPercentageWithoutSign)
+{
+    {
+        TFCadastroICMS w;
+        w.show();
+        const struct {
+            int coluna;
+            const char* texto;
+            const char* recusa;   // nullptr: taken
+        } casos[] = {
+            {1, "-5", "'-5' não é um valor válido para Alíq. 1."},
+            {1, "1000", "'1000' não é um valor válido para Alíq. 1."},
+            {1, "12,345", "'12,345' não é um valor válido para Alíq. 1."},
+            {1, "999,99", nullptr},
+            {2, "-1", "'-1' não é um valor válido para Redução."},
+            {2, "33,333", nullptr},
+        };
+        for (const auto& c : casos) {
+            SCOPED_TRACE(c.texto);
+            respostas.limpar();
+            EXPECT_EQ(w.Modelo->setData(w.Modelo->index(1, c.coluna), QString::fromLatin1(c.texto), Qt::EditRole), !c.recusa);
+            EXPECT_EQ(respostas.textos(), c.recusa ? QStringList{QString::fromUtf8(c.recusa)} : QStringList());
+        }
+        janelateste::Foto(w, QStringLiteral("22-TFCadastroICMS-aliquotas"));
+        w.close();
+    }
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT Aliquota1 FROM Cad_ICMS WHERE UF = 'SP'")).toDouble(), 999.99);
+    EXPECT_DOUBLE_EQ(valor(QStringLiteral("SELECT Reducao1 FROM Cad_ICMS WHERE UF = 'SP'")).toDouble(), 33.333);
+}
+
 TEST_F(CadastroICMS, TypingInACellAndEnterStoresTheRateAndMovesRight)
 {
     {

@@ -182,6 +182,30 @@ TYPED_TEST(VendaBalcao, ExemplosDasRegras)
     }
 }
 
+// A quantity whose line is past what an amount holds (50.000.000.000.000 ×
+// 20,00) is refused with the total's name, and nothing of it is written:
+// neither the line nor the total moves.
+TYPED_TEST(VendaBalcao, UmaLinhaAlemDoLimiteERecusadaSemGravar)
+{
+    auto v = this->venda();
+    this->linha(*v, "0001", 2);
+    const Currency antes = v->TotalCupom;
+    QString m;
+    try {
+        v->LancarLinha(QStringLiteral("0001"), 50000000000000.0, false, false, &m);
+        ADD_FAILURE() << "aceita";
+    } catch (const ValorForaDoLimite& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("O valor 1.000.000.000.000.000,00 passa do limite do campo Total das compras."));
+    }
+    EXPECT_EQ(v->TotalCupom, antes);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque")), 1);
+    // Lines that together pass the limit: the one that passes it is refused.
+    this->linha(*v, "0001", 4000000000.0);   // 80.000.000.000,00
+    EXPECT_THROW(v->LancarLinha(QStringLiteral("0001"), 1000000000.0, false, false, &m), ValorForaDoLimite);
+    EXPECT_EQ(v->TotalCupom, Currency::fromInt(80000000040LL));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque")), 2);
+}
+
 TYPED_TEST(VendaBalcao, LinhasGravamOQueAVendaMostra)
 {
     auto v = this->venda();

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -190,6 +191,9 @@ TYPED_TEST(DigitacaoConhecimento, TheNFeDateIsTypedAsDigitsInItsCell)
     editor->selectAll();
     for (QChar c : QStringLiteral("14122026")) t.naGrade(g, 0, QString(c));
     t.naGrade(g, Qt::Key_Return);
+    // The row is stored as the clerk leaves the grid.
+    t.controle("DBEObservacoes")->setFocus();
+    QCoreApplication::processEvents();
     EXPECT_EQ(t.valor(QStringLiteral("SELECT Emissao FROM NFVenda WHERE NF = ?"), {chaveNFe}).toDate(), QDate(2026, 12, 14));
 }
 

@@ -45,7 +45,7 @@ QList<FamiliaNomeada> familiasVendas()
     return {
         {"quantidade × preço de uma linha",
          [](Gerador& g, bool m) {
-             const Currency p0 = g.valor();
+             const Currency p0 = cabendo(g.valor(), 1000);
              const Fator q = comSinal(g, g.taxa(p0, 3));
              const Currency preco = livre(g, m, p0, {q}, 1, arred::ValorDaLinha);
              return caso({doValor(preco), q}, 1, arred::ValorDaLinha, sales::ValorDaLinha(preco, armazenado(q)),
@@ -54,7 +54,7 @@ QList<FamiliaNomeada> familiasVendas()
         {"preço mais o percentual do cliente",
          [](Gerador& g, bool m) {
              const Fator p = g.taxa(Currency());
-             const Currency base = livre(g, m, g.valor(), {mais(p)}, 100, arred::PrecoComPercentual);
+             const Currency base = livre(g, m, cabendo(g.valor(), 3), {mais(p)}, 100, arred::PrecoComPercentual);
              const Currency r = sales::PrecoComPercentual(base, armazenado(p));
              if (r != sales::PrecoLista(base, armazenado(p))) return Divergente(QStringLiteral("PrecoLista difere"));
              return caso({doValor(base), mais(p)}, 100, arred::PrecoComPercentual, r, rotulo(base, p));

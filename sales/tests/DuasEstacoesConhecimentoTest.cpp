@@ -155,9 +155,15 @@ TYPED_TEST(DuasEstacoesConhecimento, CadaAcaoDaJanelaERecusadaQuandoOutraEstacao
          [](TFVendas2& w) { w.SpeedButton2Click(); }},
         {"imprimir o documento cujo frete a outra mudou", {}, [this](db::Database& b) { this->mudarFrete(b); },
          [](TFVendas2& w) { w.SpeedButton2Click(); }},
-        {"lançar de novo ao sair das NF-e do documento que a outra cancelou",
-         [this](TFVendas2&) {
-             this->exec(QStringLiteral("INSERT INTO NFVenda (Chave, NF, Valor) VALUES (?, ?, 3000)"), {kChave, QString(44, u'1')});
+        // The row being corrected is posted, with its document, as the
+        // clerk leaves the grid.
+        {"sair das NF-e com a NF-e corrigida no documento que a outra cancelou",
+         [this](TFVendas2& w) {
+             this->exec(QStringLiteral("INSERT INTO NFVenda (Chave, NF, Valor) VALUES (?, ?, 3000)"),
+                        {kChave, QStringLiteral("35230112345678000199550010000012341000012345")});
+             w.TNFVenda.Refresh();
+             w.TNFVenda.Edit();
+             w.TNFVenda.FieldByName(QStringLiteral("Valor")).SetAsCurrency(Currency::fromInt(3500));
          },
          [this](db::Database& b) { this->cancelar(b); }, [](TFVendas2& w) { w.DBGNotasExit(); }},
         {"excluir a parcela que a outra mudou", {}, [this](db::Database& b) { this->mudarParcela(b); },

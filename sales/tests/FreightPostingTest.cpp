@@ -204,7 +204,11 @@ TYPED_TEST(Lancamento, CadaModoGuardaOFreteQueORelatorioLe)
     }
 }
 
-TYPED_TEST(Lancamento, NovoLancamentoTrocaAsParcelasMenosAsBaixadas)
+// A posting replaces the instalments; once one of them is settled, the
+// document's amounts no longer move: a change that would rebuild them is
+// refused naming the título, and a posting that leaves them as they stand
+// keeps them without a word.
+TYPED_TEST(Lancamento, NovoLancamentoTrocaAsParcelasEComUmaBaixadaOValorNaoMuda)
 {
     this->lancar(this->servico);
     const qlonglong primeira = this->contar(QStringLiteral("SELECT MAX(Chave2) FROM CAReceber"));
@@ -212,13 +216,27 @@ TYPED_TEST(Lancamento, NovoLancamentoTrocaAsParcelasMenosAsBaixadas)
     EXPECT_GT(this->contar(QStringLiteral("SELECT MIN(Chave2) FROM CAReceber")), primeira);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque")), 1);
 
-    this->exec(QStringLiteral("UPDATE CAReceber SET Recebimento = Vencimento WHERE Documento = '00001P1/3'"));
-    this->exec(QStringLiteral("UPDATE Vendas SET Outros = 105"));
-    const QStringList antes = this->titulos();
+    this->exec(QStringLiteral("UPDATE CAReceber SET Recebimento = ? WHERE Documento = '00001P1/3'"),
+               {db::sql::toDb(this->d.backend(), db::FieldType::Date, QDate(2026, 12, 20))});
+    const QStringList antes = this->retrato();
+    const QStringList titulos = this->titulos();
+    sales::Conhecimento doc = sales::LerConhecimento(this->d, QStringLiteral("00001"));
+    const Currency base = sales::CalcularFrete(sales::EntradaDe(doc, sales::LerLinhaServico(this->d, doc.chave))).base;
+    doc.outros = R("105");   // as the window posts an edited document
+    try {
+        sales::LancarConhecimento(this->d, doc);
+        ADD_FAILURE() << "lançado";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("Os valores do conhecimento não podem ser alterados: o título 00001P1/3 "
+                                               "foi baixado em 20/12/2026."));
+    }
+    EXPECT_EQ(this->retrato(), antes);
+
     const sales::ResultadoLancamento r = this->lancar(std::nullopt);
-    EXPECT_EQ(r.avisos, QStringList{sales::MensagemTitulosBaixados});
-    EXPECT_EQ(this->titulos(), antes);
-    EXPECT_EQ(r.base, R("590"));   // the document itself is posted
+    EXPECT_EQ(r.avisos, QStringList());
+    EXPECT_EQ(r.parcelas, -1);
+    EXPECT_EQ(r.base, base);
+    EXPECT_EQ(this->titulos(), titulos);
 }
 
 TYPED_TEST(Lancamento, FormaNaoCadastradaDeixaSemParcelasComAviso)

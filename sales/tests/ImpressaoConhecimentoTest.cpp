@@ -284,6 +284,8 @@ TEST(ImpressaoConhecimentoFilho, Numera)
     d.configure(p);
     QString erro;
     ASSERT_TRUE(bancoteste::Conectar(d, &erro)) << erro.toStdString();
+    // The clerk at that workstation may change documents of earlier days.
+    direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
     try {
         const sales::ResultadoNumeracao r =
             sales::PrepararImpressao(d, sales::MostradoDe(d, qEnvironmentVariable("PRADOMERIS_VENDAS_FILHO_CHAVE")));
@@ -291,5 +293,6 @@ TEST(ImpressaoConhecimentoFilho, Numera)
     } catch (const db::Error& e) {
         std::cout << "ERRO " << e.what() << std::endl;
     }
+    direitos::DefinirFonte({});
     d.close();
 }

@@ -188,19 +188,24 @@ TYPED_TEST(CalcularCAR, ParcelaBaixadaNaoDeixaRefazer)
 {
     sales::CalcularCAR(this->d, this->p);
     const qlonglong antes = this->contar(QStringLiteral("SELECT MAX(Chave2) FROM CAReceber"));
-    struct Caso { const char* nome; QString sql; };
+    struct Caso { const char* nome; QString sql; const char* aviso; };
+    // Each says what holds the instalments.
     const Caso casos[] = {
-        {"recebimento", QStringLiteral("UPDATE CAReceber SET Recebimento = Vencimento WHERE Chave2 = %1")},
-        {"venda", QStringLiteral("UPDATE CAReceber SET DataVendaCredito = Vencimento WHERE Chave2 = %1")},
-        {"nosso numero", QStringLiteral("UPDATE CAReceber SET NossoNumero = '123' WHERE Chave2 = %1")},
+        {"recebimento", QStringLiteral("UPDATE CAReceber SET Recebimento = Vencimento WHERE Chave2 = %1"),
+         "Existem títulos baixados, os títulos não serão recalculados"},
+        {"venda", QStringLiteral("UPDATE CAReceber SET DataVendaCredito = Vencimento WHERE Chave2 = %1"),
+         "Existem títulos vendidos, os títulos não serão recalculados"},
+        {"nosso numero", QStringLiteral("UPDATE CAReceber SET NossoNumero = '123' WHERE Chave2 = %1"),
+         "Existem títulos enviados ao banco, os títulos não serão recalculados"},
         {"caixa", QStringLiteral("INSERT INTO Caixa (Data, Chave2, Chave3, Origem, Valor) "
-                                 "VALUES (CURRENT_TIMESTAMP, '00001', %1, 'CAR', 10)")},
+                                 "VALUES (CURRENT_TIMESTAMP, '00001', %1, 'CAR', 10)"),
+         "Existem títulos baixados no caixa, os títulos não serão recalculados"},
     };
     for (const Caso& c : casos) {
         this->exec(c.sql.arg(antes));
         const sales::ResultadoCAR r = sales::RefazerParcelas(this->d, this->p);
         EXPECT_EQ(r.quantidade, -1) << c.nome;
-        EXPECT_EQ(r.aviso, sales::MensagemTitulosBaixados) << c.nome;
+        EXPECT_EQ(r.aviso, QString::fromUtf8(c.aviso)) << c.nome;
         EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber")), 3) << c.nome;
         EXPECT_EQ(this->contar(QStringLiteral("SELECT MAX(Chave2) FROM CAReceber")), antes) << c.nome;
         this->exec(QStringLiteral("UPDATE CAReceber SET Recebimento = NULL, DataVendaCredito = NULL, NossoNumero = NULL"));

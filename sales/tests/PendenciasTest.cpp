@@ -307,21 +307,53 @@ TEST(EstadoPendencia, Aritmetica)
 {
     sales::EstadoPendencia s;
     s.TotalPendencia = Rs("50");
+    s.Linhas = {1, 2, 3};
     // Editing a line of 2 x 5.00 into 3 x 5.00: +5.00.
     s.AoEditar(-2, Rs("5"));
-    s.AoGravar(-3, Rs("5"));
+    s.AoGravar(1, -3, Rs("5"));
     EXPECT_EQ(s.TotalPendencia, Rs("55"));
     EXPECT_TRUE(s.ValorLembrado.isZero());
-    // A new line of 1 x 0.333: rounded to the cent.
-    s.AoGravar(-1, Rs("0,333"));
+    // A new line of 1 x 0.333: rounded to the cent, and listed.
+    s.AoGravar(7, -1, Rs("0,333"));
     EXPECT_EQ(s.TotalPendencia, Rs("55.33"));
+    EXPECT_EQ(s.Linhas, (QList<qint64>{1, 2, 3, 7}));
     // Deletion only once after a checkout allowed it.
-    EXPECT_FALSE(s.AoExcluir(-3, Rs("5")));
+    EXPECT_FALSE(s.AoExcluir(1, -3, Rs("5")));
     s.ExclusaoPermitida = true;
-    EXPECT_TRUE(s.AoExcluir(-3, Rs("5")));
+    EXPECT_TRUE(s.AoExcluir(1, -3, Rs("5")));
     EXPECT_EQ(s.TotalPendencia, Rs("40.33"));
-    EXPECT_FALSE(s.AoExcluir(-1, Rs("0,333")));
+    EXPECT_EQ(s.Linhas, (QList<qint64>{2, 3, 7}));
+    EXPECT_FALSE(s.AoExcluir(7, -1, Rs("0,333")));
     EXPECT_EQ(sales::EstadoPendencia::Somar({{-2, Rs("5")}, {-1, Rs("0,005")}}), Rs("10"));
+}
+
+// After "Totalizar pendência parcial" the total shown is that of the lines
+// the endings act on: a line typed joins them, an edit of one of them moves
+// the total, an edit of a line outside them does not.
+TEST(EstadoPendencia, ParcialSegueAsLinhasDaAcao)
+{
+    sales::EstadoPendencia s;
+    s.Linhas = {1, 2, 3};
+    s.TotalPendencia = Rs("30");
+    EXPECT_EQ(s.LinhasDaAcao(), (QList<qint64>{1, 2, 3}));
+    s.TotalizarParcial({1, 3}, Rs("20"));
+    EXPECT_EQ(s.LinhasDaAcao(), (QList<qint64>{1, 3}));
+    s.AoGravar(9, -4, Rs("2.5"));
+    EXPECT_EQ(s.TotalPendencia, Rs("30"));
+    EXPECT_EQ(s.LinhasDaAcao(), (QList<qint64>{1, 3, 9}));
+    s.AoEditar(-1, Rs("10"));
+    s.AoGravar(2, -3, Rs("10"));
+    EXPECT_EQ(s.TotalPendencia, Rs("30"));
+    s.AoEditar(-1, Rs("10"));
+    s.AoGravar(3, -2, Rs("10"));
+    EXPECT_EQ(s.TotalPendencia, Rs("40"));
+    s.ExclusaoPermitida = true;
+    EXPECT_TRUE(s.AoExcluir(2, -3, Rs("10")));
+    EXPECT_EQ(s.TotalPendencia, Rs("40"));
+    s.ExclusaoPermitida = true;
+    EXPECT_TRUE(s.AoExcluir(9, -4, Rs("2.5")));
+    EXPECT_EQ(s.TotalPendencia, Rs("30"));
+    EXPECT_EQ(s.LinhasDaAcao(), (QList<qint64>{1, 3}));
 }
 
 // Two workstations: each closes and sends its own client's order at once.

@@ -2,6 +2,8 @@
 // opened without the freight document window.
 #include "BancoVendas.h"
 
+#include "platform/db/Referencias.h"
+#include "platform/db/Table.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/GradeEdicao.h"
@@ -86,4 +88,43 @@ TEST_F(CFOP, PlusPutsTheFocusOnTheNewRowsCode)
     }
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CFOP")).toInt(), 2);
     EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.textos().join(u'|').toStdString();
+}
+
+// "Excluir" on an operation a document uses: refused naming the document,
+// the operation stays and the register of exits keeps the document; an
+// operation nobody uses goes. Typed in the grid, the document's operation
+// must be one of the register.
+TEST_F(CFOP, ExcluirRefusesAnOperationADocumentUses)
+{
+    exec(QStringLiteral("INSERT INTO CFOP (Chave, CFOP, Natureza) VALUES ('01', '5.353', 'Prestação de serviço')"));
+    exec(QStringLiteral("INSERT INTO CFOP (Chave, CFOP, Natureza) VALUES ('02', '6.353', 'Fora do estado')"));
+    exec(QStringLiteral("INSERT INTO Vendas (Chave, Documento, CFOP) VALUES ('000007', '000123', '01')"));
+    RespostasRoteirizadas respostas;
+    TFCFOP dialogo(d);
+    dialogo.resize(760, 420);
+    ASSERT_TRUE(janelateste::Abrir(dialogo));
+    auto* menos = dialogo.findChild<QToolButton*>(QStringLiteral("Excluir"));
+    ASSERT_TRUE(menos);
+    ASSERT_TRUE(dialogo.TCFOP().Locate(QStringLiteral("Chave"), QStringLiteral("01")));
+    QTest::mouseClick(menos, Qt::LeftButton);
+    EXPECT_EQ(respostas.textos(),
+              QStringList{QStringLiteral("Não é possível excluir o código \"01\" de CFOP: está em uso em Vendas, documento 000123.")});
+    janelateste::Foto(dialogo, QStringLiteral("cfop-excluir-em-uso"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CFOP")).toInt(), 2);
+    EXPECT_EQ(dialogo.TCFOP().FieldByName(QStringLiteral("Chave")).AsString(), QStringLiteral("01"));
+    respostas.limpar();
+    ASSERT_TRUE(dialogo.TCFOP().Locate(QStringLiteral("Chave"), QStringLiteral("02")));
+    QTest::mouseClick(menos, Qt::LeftButton);
+    EXPECT_TRUE(respostas.textos().isEmpty()) << respostas.textos().join(u'|').toStdString();
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CFOP")).toInt(), 1);
+
+    // A document's operation that names no row of the register is not stored.
+    db::Table vendas(d, QStringLiteral("Vendas"));
+    vendas.Open();
+    ASSERT_TRUE(vendas.Locate(QStringLiteral("Chave"), QStringLiteral("000007")));
+    vendas.Edit();
+    vendas.FieldByName(QStringLiteral("CFOP")).SetAsString(QStringLiteral("02"));
+    EXPECT_THROW(vendas.Post(), db::CodigoInexistente);
+    vendas.Cancel();
+    EXPECT_EQ(valor(QStringLiteral("SELECT CFOP FROM Vendas WHERE Chave = '000007'")).toString(), QStringLiteral("01"));
 }

@@ -221,6 +221,21 @@ TEST_F(JanelaPendencia, EditarLinhaAcertaOTotal)
     EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 55,00"));
 }
 
+// A line's price takes no sign: 4 × -2,50 is refused with its heading and
+// the order's total keeps its 50,00; the line keeps its price.
+TEST_F(JanelaPendencia, PrecoDaLinhaSemSinal)
+{
+    abrir();
+    ui::ModeloEdicao* m = w->DBGEstoque->Modelo();
+    const QString total = w->ETotal->text();
+    respostas.limpar();
+    EXPECT_FALSE(w->DBGEstoque->Digitar(0, m->coluna(QStringLiteral("Preco")), QStringLiteral("-2,50")));
+    EXPECT_EQ(respostas.ultimo(), QStringLiteral("'-2,50' não é um valor válido para Preço."));
+    if (w->QEstoque.state() != db::State::Browse) w->QEstoque.Cancel();
+    EXPECT_EQ(w->ETotal->text(), total);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Preco < 0")), 0);
+}
+
 // A key to whatever takes it now: the open cell's editor, otherwise the grid.
 void teclaNasLinhas(ui::GradeEdicao* g, int key, const QString& texto = {})
 {
@@ -303,6 +318,73 @@ TEST_F(JanelaPendencia, LinhaIncluidaEAlteradaComoOBalconistaDigita)
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '1'")), 6);
     EXPECT_EQ(valor(QStringLiteral("SELECT SUM(Valor) FROM CAReceber")).toDouble(), 65.0);
+}
+
+// A partial closing as a lone clerk makes it: two lines selected and
+// totalled, then a line typed (the total follows it), a line outside the
+// selection corrected (the partial total does not), receipts of the total
+// shown, "Encerrar": the two lines and the new one are closed, the others
+// stay pending, and nobody is told another user changed anything. A real
+// second workstation's change of a totalled line is still told.
+TEST_F(JanelaPendencia, ParcialComLinhaIncluidaDepoisEncerraSemAvisoDeOutroUsuario)
+{
+    abrir();
+    ui::GradeEdicao* g = w->DBGEstoque;
+    ui::ModeloEdicao* m = g->Modelo();
+    selecionar({0, 3});
+    w->SBPendenciaParcialClick();
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 20,00"));
+
+    clicarEm(g);
+    teclaNasLinhas(g, Qt::Key_Insert);
+    teclaNasLinhas(g, Qt::Key_Return);
+    digitarNasLinhas(g, QStringLiteral("0001"));
+    digitarNasLinhas(g, QStringLiteral("4"));
+    digitarNasLinhas(g, QStringLiteral("2,50"));
+    EXPECT_EQ(w->QEstoque.state(), db::State::Browse);
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 30,00"));
+    // A line outside the partial closing typed over: the partial total stays.
+    clicarEm(g);
+    g->setCurrentIndex(m->index(1, m->coluna(QStringLiteral("Quantidade"))));
+    digitarNasLinhas(g, QStringLiteral("3"));
+    clicarEm(w->DBGCAReceber);
+    EXPECT_EQ(w->QEstoque.state(), db::State::Browse);
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 30,00"));
+    EXPECT_EQ(respostas.textos(), QStringList());
+    janelateste::Foto(*w, QStringLiteral("pendencias-parcial-linha-incluida"));
+
+    w->EDocumento->setText(QStringLiteral("123"));
+    receber("", "30", "30");
+    respostas.responder(ui::Botao::Sim);
+    respostas.responder(ui::Botao::Sim);
+    w->SBEncerrarClick();
+    EXPECT_FALSE(respostas.contem(db::staleMessage())) << respostas.textos().join(u" / ").toStdString();
+    EXPECT_FALSE(respostas.contem(sales::msgpendencia::RecebimentoDiverge)) << respostas.textos().join(u" / ").toStdString();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '1' AND CCadastro = 1")), 3);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '1' AND Preco = 2.5")), 1);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado IN ('2', '5')")), 3);
+    EXPECT_EQ(valor(QStringLiteral("SELECT SUM(Valor) FROM CAReceber")).toDouble(), 30.0);
+}
+
+TEST_F(JanelaPendencia, ParcialAlteradaPorOutraEstacaoAindaEAvisada)
+{
+    abrir();
+    selecionar({0, 3});
+    w->SBPendenciaParcialClick();
+    EXPECT_EQ(w->ETotal->text(), QStringLiteral("R$ 20,00"));
+    w->EDocumento->setText(QStringLiteral("123"));
+    receber("", "30", "20");
+    // Another workstation raises the price of a totalled line.
+    const qint64 linha = w->Estado.Linhas.at(3);
+    exec(QStringLiteral("UPDATE Estoque SET Preco = 6 WHERE Chave2 = ?"), {linha});
+    respostas.responder(ui::Botao::Sim);
+    respostas.responder(ui::Botao::Sim);
+    w->SBEncerrarClick();
+    EXPECT_EQ(respostas.ultimo(), db::staleMessage());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber")), 0);
+    EXPECT_EQ(contar(QStringLiteral("SELECT COUNT(*) FROM Estoque WHERE Faturado = '1'")), 0);
 }
 
 // A line begun on the blank line and left with nothing typed is no line;

@@ -6,6 +6,7 @@
 #include "core/Comandos.h"
 #include "core/Rotinas.h"
 #include "core/UDataModule1.h"
+#include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/GradeEdicao.h"
 #include "sales/DuplicataFrete.h"
@@ -544,6 +545,9 @@ TEST_F(Janela, NFeGridTakesOnlyDistinctNFeKeys)
     const QString primeira = QStringLiteral("35230112345678000199550010000012341000012345");
     const QString segunda = QStringLiteral("35230112345678000199550010000056781000056789");
     EXPECT_TRUE(w->DBGNotas()->Digitar(0, 0, primeira));
+    // The clerk goes on to the next row: the first is posted.
+    w->DBGNotas()->setCurrentIndex(w->DBGNotas()->model()->index(1, 0));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = ?"), {chave}).toInt(), 1);
     const struct {
         int linha;
         const char* texto;
@@ -563,9 +567,11 @@ TEST_F(Janela, NFeGridTakesOnlyDistinctNFeKeys)
     }
     respostas.limpar();
     EXPECT_TRUE(w->DBGNotas()->Digitar(1, 0, segunda));
+    w->DBGNotasExit();
     EXPECT_EQ(respostas.textos(), QStringList());
     // The second row changed into the first's key: refused, it keeps its own.
     EXPECT_FALSE(w->DBGNotas()->Digitar(1, 0, primeira));
+    w->DBGNotasExit();
     EXPECT_TRUE(respostas.ultimo().contains(QStringLiteral("já está neste conhecimento")));
     EXPECT_EQ(valor(QStringLiteral("SELECT NF FROM NFVenda WHERE Chave = ? ORDER BY Chave2 DESC"), {chave}).toString(), segunda);
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = ?"), {chave}).toInt(), 2);
@@ -699,6 +705,8 @@ TEST_F(Janela, RendersFilledDocument)
         w->DBGNotas()->Digitar(0, 1, QStringLiteral("120,5"));
         w->DBGNotas()->Digitar(0, 2, QStringLiteral("1.500,25"));
         w->DBGNotas()->Digitar(0, 3, QStringLiteral("SP"));
+        // The next row: the one left is posted.
+        w->DBGNotas()->setCurrentIndex(w->DBGNotas()->model()->index(1, 0));
         w->DBGNotas()->Digitar(1, 0, QStringLiteral("35230112345678000199550010000056781000056789"));
         w->DBGNotas()->Digitar(1, 2, QStringLiteral("320"));
         w->DBGNotasExit();
@@ -725,6 +733,7 @@ TEST_F(Janela, TwoDocumentsInARowShowEveryValueWhole)
     w->resize(1013, 640);
     w->show();
     const char* chaves[] = {"35230112345678000199550010000012341000012345", "35230198765432000155550010000056781000056781"};
+    const char* cnpjs[] = {"12345678000195", "98765432000198"};
     for (int i = 0; i < 2; ++i) {
         w->BBIncluirClick();
         campo(*w, "FretePorConta").SetAsString(QStringLiteral("Tomador de Serviços"));
@@ -737,7 +746,7 @@ TEST_F(Janela, TwoDocumentsInARowShowEveryValueWhole)
         w->DBGNotas()->Digitar(0, 1, QStringLiteral("12345,5"));
         w->DBGNotas()->Digitar(0, 2, QStringLiteral("123456,78"));
         w->DBGNotas()->Digitar(0, 3, QStringLiteral("SP"));
-        w->DBGNotas()->Digitar(0, 4, QString::fromLatin1(chaves[i]).mid(6, 14));
+        w->DBGNotas()->Digitar(0, 4, QString::fromLatin1(cnpjs[i]));
         w->DBGNotas()->Digitar(0, 5, QStringLiteral("12345678901234"));
         w->DBGNotas()->Digitar(0, 7, QStringLiteral("31/12/2026"));
         w->DBGNotasExit();
@@ -838,7 +847,7 @@ TEST_F(Janela, ClerkTypesTheNFeThroughTheGridWithEnter)
     avisosDoQt.clear();
     const QtMessageHandler anterior = qInstallMessageHandler(guardarAviso);
     auto w = abrir();
-    w->show();
+    ASSERT_TRUE(janelateste::Abrir(*w));
     w->BBIncluirClick();
     w->TEstoque.FieldByName(QStringLiteral("Produto")).SetAsString(QStringLiteral("S1"));
     w->EEmissaoExit();
@@ -866,6 +875,10 @@ TEST_F(Janela, ClerkTypesTheNFeThroughTheGridWithEnter)
     teclaNaGrade(g, Qt::Key_Tab);      // Tab moves on as Enter does
     EXPECT_EQ(g->currentIndex().row(), 1);
     EXPECT_EQ(g->currentIndex().column(), 3);
+    // The first row was stored as the clerk went on to the second; the
+    // second is stored as he leaves the grid.
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM NFVenda")).toInt(), 1);
+    w->Controle(QStringLiteral("DBEObservacoes"))->setFocus();
     QCoreApplication::processEvents();
     qInstallMessageHandler(anterior);
 

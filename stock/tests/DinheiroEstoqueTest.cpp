@@ -77,7 +77,7 @@ TEST(DinheiroEstoque, CadaFamiliaArredondaPelaRegra)
          [mais](Gerador& g, bool m) {
              vendasestoque::Produto p;
              const Fator margem = g.taxa(Currency());
-             p.custo = livre(g, m, g.valor(), {mais(margem)}, 100, arred::PrecoConsultado);
+             p.custo = livre(g, m, cabendo(g.valor(), 3), {mais(margem)}, 100, arred::PrecoConsultado);
              p.margens[1] = armazenado(margem);
              return Caso{{doValor(p.custo), mais(margem)}, 100, arred::PrecoConsultado, unidades(p.precoMargem(1), 2),
                          rotulo(p.custo, margem)};
@@ -86,7 +86,7 @@ TEST(DinheiroEstoque, CadaFamiliaArredondaPelaRegra)
          [mais](Gerador& g, bool m) {
              vendasestoque::Produto p;
              const Fator percentual = g.taxa(Currency());
-             p.precoTabela = livre(g, m, g.valor(), {mais(percentual)}, 100, arred::PrecoConsultado);
+             p.precoTabela = livre(g, m, cabendo(g.valor(), 3), {mais(percentual)}, 100, arred::PrecoConsultado);
              vendasestoque::TabelaPrecos t;
              t.percentuais[4] = armazenado(percentual);
              return Caso{{doValor(p.precoTabela), mais(percentual)}, 100, arred::PrecoConsultado, unidades(t.preco(p, 4), 2),
@@ -95,13 +95,13 @@ TEST(DinheiroEstoque, CadaFamiliaArredondaPelaRegra)
         {"preço no cartão: Preco_Tabela × 1,08",
          [](Gerador& g, bool m) {
              vendasestoque::Produto p;
-             p.precoTabela = livre(g, m, g.valor(), {{108, 2}}, 1, arred::PrecoConsultado);
+             p.precoTabela = livre(g, m, cabendo(g.valor(), 2), {{108, 2}}, 1, arred::PrecoConsultado);
              return Caso{{doValor(p.precoTabela), {108, 2}}, 1, arred::PrecoConsultado, unidades(p.cartao(), 2),
                          p.precoTabela.toPlainString(4)};
          }},
         {"quantidade × preço impressos (entrada, transferência)",
          [](Gerador& g, bool m) {
-             const Currency p0 = g.valor();
+             const Currency p0 = cabendo(g.valor(), 1000);
              const Fator quantidade = g.taxa(p0, 3);
              const Currency preco = livre(g, m, p0, {quantidade}, 1, arred::ValorImpresso);
              almoxarifado::LinhaEntrada l;
@@ -114,7 +114,7 @@ TEST(DinheiroEstoque, CadaFamiliaArredondaPelaRegra)
          }},
         {"estoque ao custo (o ROUND da consulta)",
          [](Gerador& g, bool m) {
-             const Currency p0 = g.valor();
+             const Currency p0 = cabendo(g.valor(), 1000);
              const Fator quantidade = g.taxa(p0, 3);
              const Currency preco = livre(g, m, p0, {quantidade}, 1, arred::CustoTotalDoEstoque);
              return Caso{{doValor(preco), quantidade}, 1, arred::CustoTotalDoEstoque,
@@ -122,9 +122,11 @@ TEST(DinheiroEstoque, CadaFamiliaArredondaPelaRegra)
          }},
         {"ICMS da entrada: Estoque × Custo × ICMS / 100",
          [](Gerador& g, bool m) {
-             const Currency p0 = g.valor();
+             const Currency p0 = cabendo(g.valor(), 1000);
              const Fator quantidade = g.taxa(p0, 3), icms = g.taxa(p0);
-             const Currency preco = livre(g, m, p0, {quantidade, icms}, 100, arred::ICMSDoEstoque);
+             // A half sought among the amounts a thousand times the stock still holds.
+             const Currency preco =
+                 m ? g.metade({quantidade, icms}, 100, arred::ICMSDoEstoque.casas, p0, (kMaior + 1) / 1000 - 1).value_or(p0) : p0;
              return Caso{{doValor(preco), quantidade, icms}, 100, arred::ICMSDoEstoque,
                          unidades(estoquefiscal::ValorICMSEntrada(preco, armazenado(quantidade), armazenado(icms)), 2),
                          rotulo(preco, quantidade)};

@@ -745,3 +745,60 @@ TYPED_TEST(JanelasDocAlmox, LeavingTheLinesForTheForecastsPostsTheLineAndMakesTh
         janelateste::Foto(e, QStringLiteral("TFEntradaAlmoxarifado-previsoes"));
     }
 }
+
+// An item code that is no row of the register, typed on an order line as a
+// clerk types it: the line is refused with the code named and nothing is
+// stored; the clerk types a real item on the same line and goes on. An
+// order line stored before the codes were checked does not become an
+// entry line nor payables when the order is confirmed.
+TYPED_TEST(JanelasDocAlmox, AnItemCodeThatDoesNotExistIsNoOrderLine)
+{
+    this->respostas.padrao(ui::Botao::Sim);
+    TFPedidoAlmoxarifado j(this->d);
+    j.resize(1300, 700);
+    ASSERT_TRUE(janelateste::Abrir(j));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+    j.Incluir();
+    const QString chave = j.Chave();
+    j.TPedido.FieldByName(QStringLiteral("Fornecedor")).SetAsString(QStringLiteral("00001"));
+    j.TPedido.FieldByName(QStringLiteral("Despesa")).SetAsString(QStringLiteral("3.01"));
+    j.TPedido.FieldByName(QStringLiteral("TpRecebimento")).SetAsString(QStringLiteral("03"));
+    ui::GradeEdicao* g = j.DBGItens;
+    g->setFocus();   // entering the lines posts the head
+    ASSERT_EQ(j.TPedido.state(), db::State::Browse) << this->respostas.textos().join(u'|').toStdString();
+    const auto digitar = [&](const char* produto) {
+        digitarNaGradeAlmox(g, QLatin1String(produto));
+        enterNaGradeAlmox(g);   // on to the quantity (past the description)
+        enterNaGradeAlmox(g);
+        digitarNaGradeAlmox(g, QStringLiteral("2"));
+        enterNaGradeAlmox(g);   // "Liberado" follows the quantity
+        enterNaGradeAlmox(g);
+        enterNaGradeAlmox(g);   // ICMS, IPI
+        enterNaGradeAlmox(g);
+        digitarNaGradeAlmox(g, QStringLiteral("5"));
+        enterNaGradeAlmox(g);   // "Preço": the line is posted
+    };
+    this->respostas.limpar();
+    digitar("ZZZ9");
+    EXPECT_TRUE(this->respostas.textos().contains(
+        QStringLiteral("O código \"ZZZ9\" não existe no cadastro ProdutosAlmoxarifado (EstoquePedidoAlmoxarifado.Produto).")))
+        << this->respostas.textos().join(u'|').toStdString();
+    janelateste::Foto(j, QStringLiteral("76-TFPedidoAlmoxarifado-codigo-inexistente"));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoquePedidoAlmoxarifado WHERE Chave1 = ?"), {chave}), 0);
+
+    // The stored order line of an item that is not in the register (typed
+    // before the check) is refused at the confirmation: no entry, no payables.
+    this->exec(QStringLiteral("INSERT INTO EstoquePedidoAlmoxarifado (Chave1, Produto, Quantidade, Liberado, Preco, Tipo, Data, "
+                              "Cancelado) VALUES (?, 'ZZZ9', 2, 2, 5, 'Entrada', ?, 'F')"),
+               {chave, db::sql::toDb(this->d.backend(), db::FieldType::DateTime, QDateTime(QDate(2026, 3, 1), QTime()))});
+    const qlonglong entradas = this->contar(QStringLiteral("SELECT COUNT(*) FROM EntradaAlmoxarifado"));
+    try {
+        almoxarifado::PreparaCompra(this->d, chave, QDate(2026, 3, 2));
+        ADD_FAILURE() << "confirmado";
+    } catch (const db::Error& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("O código \"ZZZ9\" não existe no cadastro ProdutosAlmoxarifado (EstoqueAlmoxarifado.Produto)."));
+    }
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EntradaAlmoxarifado")), entradas);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Criador = 'A'")), 0);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Produto = 'ZZZ9'")), 0);
+}

@@ -262,6 +262,39 @@ TYPED_TEST(JanelasAlmoxarifado, ALinePriceKeepsFourPlacesAndTakesNoSign)
         comprovante.renderPage(0, 70).save(pasta + QStringLiteral("/73-TFRel_CompEntradaAlmoxarifado-precos.png"));
 }
 
+// A quantity read from a bar code into "Quantidade" whose line is past what
+// an amount holds (7.891.234.567.890 × 1.200,00) is refused with the total
+// named, and the line keeps what it had: nothing of it is stored, the
+// entry's total unchanged.
+TYPED_TEST(JanelasAlmoxarifado, ALineWhoseTotalIsPastTheLimitIsRefused)
+{
+    this->respostas.padrao(ui::Botao::Nao);
+    TFEntradaAlmoxarifado j(this->d);
+    ASSERT_TRUE(janelateste::Abrir(j));
+    j.Incluir();
+    this->cabecalho(j, "654", 0, 0);
+    this->linha(j, "A0001", "2", "1.200,00");
+    if (j.TItens.state() != db::State::Browse) j.TItens.Post();
+    const Currency antes = j.TotalizarEntrada();
+    EXPECT_EQ(antes, Currency::fromInt(2400));
+    ui::GradeEdicao* g = j.DBGItens;
+    ui::ModeloEdicao* m = g->Modelo();
+    j.TItens.Insert();
+    m->recarregar();
+    const int l = m->linhaAtual();
+    ASSERT_TRUE(g->Digitar(l, m->coluna(QStringLiteral("Produto")), QStringLiteral("A0002")));
+    ASSERT_TRUE(g->Digitar(l, m->coluna(QStringLiteral("Preco")), QStringLiteral("1.200,00")));
+    this->respostas.limpar();
+    EXPECT_FALSE(g->Digitar(l, m->coluna(QStringLiteral("Quantidade")), QStringLiteral("7.891.234.567.890")));
+    EXPECT_EQ(this->respostas.textos(),
+              QStringList{QStringLiteral("O valor 9.469.481.481.468.000,00 passa do limite do campo Total.")});
+    EXPECT_TRUE(j.TItens.FieldByName(QStringLiteral("Quantidade")).IsNull());
+    janelateste::Foto(j, QStringLiteral("73-TFEntradaAlmoxarifado-linha-alem-do-limite"));
+    if (j.TItens.state() != db::State::Browse) j.TItens.Cancel();
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Quantidade > 1000")), 0);
+    EXPECT_EQ(j.TotalizarEntrada(), antes);
+}
+
 // "+", the head typed without its account, "O plano de contas é
 // obrigatório.", then Cancel: the clerk gave the new entry up and it is not
 // kept. A saved entry without lines, edited and cancelled, stays.

@@ -39,8 +39,11 @@ TEST(Exact, EachFormulaFamilyRoundsOnceAsAnExactReference)
          }},
         {"valor + valor × pct / 100",
          [&](Gerador& g, bool m) {
-             const Currency v0 = g.valor();
-             const Fator r = g.taxa(v0);
+             const Currency v1 = g.valor();
+             const Fator r = g.taxa(v1);
+             // The largest amount plus a part of itself is past the range:
+             // half of it.
+             const Currency v0 = v1.raw() >= kMaior - 99 || -v1.raw() >= kMaior - 99 ? Currency::fromRaw(v1.raw() / 2) : v1;
              const Fator mais{r.mantissa + 100 * pot10(r.places), r.places};
              const Arredondamento a = regra(g, 2);
              const Currency v = livre(g, m, v0, {mais}, 100, a);
@@ -62,7 +65,7 @@ TEST(Exact, EachFormulaFamilyRoundsOnceAsAnExactReference)
              // half to land on: for a half, one of none or one place.
              const Fator d{1 + int64_t(g.rng() % 999999), int(g.rng() % (m ? 2 : 4))};
              const Arredondamento a = regra(g, 2);
-             const Currency v0 = Currency::fromRaw(g.valor().raw() % 1000000000000000LL);   // × 1000 still an amount
+             const Currency v0 = Currency::fromRaw(g.valor().raw() % 1000000000000LL);   // × 1000 still an amount
              const Currency v = livre(g, m, v0, {{pot10(d.places), 0}}, uint64_t(d.mantissa), a);
              return Caso{{doValor(v), {pot10(d.places), 0}}, uint64_t(d.mantissa), a,
                          unidades(v.dividedBy(exato(d), a), 2), digitado(d)};
@@ -172,7 +175,7 @@ TEST(Exact, DoublesAreTheDecimalTheyWereWrittenAs)
     for (const Caso& c : casos) {
         if (!c.valor) {
             // Far below anything a rate or an amount holds: refused, not guessed.
-            EXPECT_THROW(Exact::fromDouble(c.v), std::overflow_error);
+            EXPECT_THROW(Exact::fromDouble(c.v), ValorForaDoLimite);
             continue;
         }
         EXPECT_EQ(Exact::fromDouble(c.v).toString(0, 18), QString::fromLatin1(c.valor)) << c.v;

@@ -138,6 +138,10 @@ TEST(DominioDoCampo, TheColumnsDeclarationReachesItsFields)
     EXPECT_THROW(TableDef("X").text("A", 5).withoutSign(), Error);
     EXPECT_THROW(TableDef("X").money("A").places(5), Error);
     EXPECT_THROW(TableDef("X").integer("A").places(2), Error);
+    // A rate is a percentage of a real column, without sign.
+    EXPECT_EQ(TableDef("X").real("A").percentage(2).column(QStringLiteral("A"))->numero, formato::Percentual(2));
+    EXPECT_EQ(TableDef("X").real("A").percentage().column(QStringLiteral("A"))->numero, formato::Percentual());
+    EXPECT_THROW(TableDef("X").money("A").percentage(2), Error);
 }
 
 }

@@ -30,7 +30,7 @@ TableDef ficha(const char* nome, bool longas)
         .text("Nome", 40)
         .text("Nota", 20)
         .integer("Quant")
-        .money("Valor")
+        .money("Valor").places(4)   // amounts of four places, read back exactly
         .real("Peso")
         .date("Vencimento")
         .dateTime("Emissao")

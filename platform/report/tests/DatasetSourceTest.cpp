@@ -10,7 +10,7 @@ TEST(DatasetSource, RelatorioSobreUmDatasetDaCamadaDeDados)
 {
     db::MemoryDataset m;
     m.AddField("Nome", db::FieldType::Text, 40);
-    m.AddField("Valor", db::FieldType::Money);
+    m.AddField("Valor", formato::Dinheiro(4, formato::Sinal::Com));   // amounts of four places
     m.AddField("Vencimento", db::FieldType::Date);
     m.CreateDataSet();
     const QVariantList linhas[] = {{"Ana", "1234,5", QDate(2023, 6, 30)}, {"Bia", "0,125", QVariant()}};

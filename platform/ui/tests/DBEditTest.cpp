@@ -3,7 +3,9 @@
 // elsewhere, the navigator's post), then it is taken or refused with its
 // message, the typing and the focus staying. Edit masks of the registers: a
 // date of two-digit year, a tax number without its dots.
+#include "platform/ui/tests/ValoresGuardados.h"
 #include "platform/db/MemoryDataset.h"
+#include "platform/format/NumeroDigitado.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/ControlesDados.h"
@@ -56,7 +58,7 @@ protected:
         else QTest::mouseClick(navegador->BotaoDe(ui::DBNavigator::Gravar), Qt::LeftButton);
     }
 
-    db::MemoryDataset ds;
+    ValoresGuardados ds;
     ui::FonteDados fonte{&ds, true};
     QWidget janela;
     ui::DBNavigator* navegador = nullptr;
@@ -169,6 +171,192 @@ TEST_F(CaixasDeValor, WhatIsNoDateOrNoNumberIsRefusedTheTypingAndTheFocusStay)
     EXPECT_EQ(data->text(), QStringLiteral("28/02/2026"));
 }
 
+// What the field holds while an amount is typed toward a text that is then
+// refused: the value typed while the text is one, else what it held before
+// the typing, never a part ("10" of "10.50", "12,34" of "12,345"); and the
+// box is not finished (no editingFinished: nothing posts or fills a date on
+// it) while its typing is not taken, a message box or another window taking
+// the focus meanwhile.
+TEST_F(CaixasDeValor, ATextThenRefusedNeverLeavesAPartOfItInTheFieldNorFinishesTheBox)
+{
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("Valor")).SetAsCurrency(Currency::fromCents(500));
+    fonte.Atualizar();
+    ui::DBEdit* e = caixa("Valor");
+    int terminadas = 0;
+    QObject::connect(e, &QLineEdit::editingFinished, [&terminadas] { ++terminadas; });
+    QWidget outra;
+    for (const char* texto : {"10.50", "12,345", "1.5", "1.500,005"}) {
+        SCOPED_TRACE(texto);
+        respostas.limpar();
+        e->setFocus(Qt::TabFocusReason);
+        e->selectAll();
+        const QString t = QString::fromLatin1(texto);
+        for (int i = 1; i <= t.size(); ++i) {
+            janelateste::digitar(e, t.mid(i - 1, 1));
+            const formato::NumeroDigitado lido = formato::LerNumeroDigitado(t.left(i), ds.FieldByName(QStringLiteral("Valor")).Dominio());
+            const qlonglong esperado = lido.leitura == formato::NumeroDigitado::Leitura::Numero
+                ? lido.valor.toCurrency(4, Rounding::HalfEven).raw() : 50000;
+            EXPECT_EQ(valor("Valor").toLongLong(), esperado) << t.left(i).toStdString();
+        }
+        EXPECT_EQ(valor("Valor").toLongLong(), 50000);
+        // Another window takes the keyboard and gives it back: the box is
+        // not finished.
+        outra.show();
+        outra.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&outra));
+        janela.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+        janelateste::tecla(e, Qt::Key_Return);
+        EXPECT_EQ(respostas.textos().size(), 1);
+        EXPECT_EQ(terminadas, 0);
+        EXPECT_EQ(e->text(), t);
+        janelateste::tecla(e, Qt::Key_Escape);
+        EXPECT_EQ(valor("Valor").toLongLong(), 50000);
+    }
+    outra.hide();
+    e->selectAll();
+    janelateste::digitar(e, QStringLiteral("12,34"));
+    janelateste::tecla(e, Qt::Key_Return);
+    EXPECT_EQ(terminadas, 1);
+    EXPECT_EQ(valor("Valor").toLongLong(), 123400);
+    ds.Cancel();
+}
+
+// A window closed while a box holds what it refuses stays open with the
+// typing and the one message, as "Gravar" refuses it; Esc gives the field
+// back and the window then closes. A value typed and not yet taken is
+// taken as the window closes.
+TEST_F(CaixasDeValor, AWindowClosedWithARefusedTextPendingStaysOpen)
+{
+    ds.Edit();
+    ds.FieldByName(QStringLiteral("Valor")).SetAsCurrency(Currency::fromCents(500));
+    ds.FieldByName(QStringLiteral("Data")).SetAsDate(QDate(2026, 12, 1));
+    fonte.Atualizar();
+    const struct {
+        const char* campo;
+        const char* texto;
+        const char* mensagem;
+    } casos[] = {
+        {"Valor", "10.50", "'10.50' não é um valor válido para Valor."},
+        {"Valor", "12,345", "'12,345' não é um valor válido para Valor."},
+        {"Data", "31022026", "\"31022026\" não é uma data válida."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const QVariant antes = valor(c.campo);
+        ui::DBEdit* e = caixa(c.campo);
+        e->setFocus(Qt::TabFocusReason);
+        e->selectAll();
+        janelateste::digitar(e, QString::fromLatin1(c.texto));
+        respostas.limpar();
+        EXPECT_FALSE(janela.close());
+        EXPECT_EQ(respostas.textos(), QStringList{QString::fromUtf8(c.mensagem)});
+        EXPECT_TRUE(janela.isVisible());
+        EXPECT_EQ(e->text(), QString::fromLatin1(c.texto));
+        EXPECT_TRUE(e->hasFocus());
+        EXPECT_EQ(valor(c.campo), antes);
+        janelateste::tecla(e, Qt::Key_Escape);
+        EXPECT_EQ(valor(c.campo), antes);
+    }
+    ui::DBEdit* e = caixa("Valor");
+    e->setFocus(Qt::TabFocusReason);
+    e->selectAll();
+    janelateste::digitar(e, QStringLiteral("12,34"));
+    respostas.limpar();
+    EXPECT_TRUE(janela.close());
+    EXPECT_TRUE(respostas.textos().isEmpty());
+    EXPECT_EQ(valor("Valor").toLongLong(), 123400);
+    EXPECT_FALSE(e->DigitacaoEmCurso());
+    ds.Cancel();
+}
+
+// Each kind of field, typed with its largest value, one above it, a
+// negative one and one place too many, and its window closed with the text
+// pending: what the field takes is taken as the window closes; what it does
+// not is refused with the box's message, the window staying open and the
+// field as it was.
+TEST(FechamentoComDigitacao, EachKindOfFieldClosedWithItsLimitsPending)
+{
+    using formato::CampoNumero;
+    struct Tipo {
+        const char* nome;
+        CampoNumero dominio;
+        const char *maior, *acima, *mais;   // largest, one above, one place too many
+        QVariant valorMaior;
+    };
+    CampoNumero real3 = formato::Real(3);
+    const Tipo tipos[] = {
+        {"Dinheiro2", formato::Dinheiro(2), "99999999999,99", "100000000000", "1,005", qlonglong(999999999999900)},
+        {"Dinheiro4", formato::Dinheiro(4), "99999999999,9999", "100000000000", "1,00005", qlonglong(999999999999999)},
+        {"Real3", real3, "999999999999,999", "1000000000000000", "1,0005", 999999999999.999},
+        {"Percentual", formato::Percentual(), "999,999999999999", "1000", nullptr, 999.999999999999},
+        {"Inteiro", formato::Inteiro(), "2147483647", "2147483648", "1,5", qlonglong(2147483647)},
+    };
+    RespostasRoteirizadas respostas;
+    db::MemoryDataset ds;
+    for (const Tipo& t : tipos) ds.AddField(QLatin1String(t.nome), t.dominio);
+    ds.CreateDataSet();
+    ds.Insert();
+    ui::FonteDados fonte(&ds, true);
+    QWidget janela;
+    auto* l = new QHBoxLayout(&janela);
+    for (const Tipo& t : tipos) {
+        auto* e = new ui::DBEdit(&fonte, QLatin1String(t.nome), &janela);
+        e->setObjectName(QLatin1String(t.nome));
+        l->addWidget(e);
+    }
+    for (const Tipo& t : tipos) {
+        ui::DBEdit* e = janela.findChild<ui::DBEdit*>(QLatin1String(t.nome));
+        QList<QPair<QString, bool>> casos{{QLatin1String(t.acima), false}, {QStringLiteral("-1"), false}};
+        if (t.mais) casos << qMakePair(QString::fromLatin1(t.mais), false);
+        casos << qMakePair(QString::fromLatin1(t.maior), true);
+        for (const auto& [texto, toma] : casos) {
+            SCOPED_TRACE(std::string(t.nome) + " " + texto.toStdString());
+            ASSERT_TRUE(janelateste::Abrir(janela));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&janela));
+            const QVariant antes = ds.FieldByName(QLatin1String(t.nome)).Value();
+            e->setFocus(Qt::TabFocusReason);
+            e->selectAll();
+            janelateste::digitar(e, texto);
+            respostas.limpar();
+            const bool fechou = janela.close();
+            EXPECT_EQ(fechou, toma);
+            if (toma) {
+                EXPECT_TRUE(respostas.textos().isEmpty());
+                EXPECT_EQ(ds.FieldByName(QLatin1String(t.nome)).Value(), t.valorMaior);
+            } else {
+                EXPECT_EQ(respostas.textos(), QStringList{formato::MensagemValorInvalido(texto, QLatin1String(t.nome))});
+                EXPECT_EQ(e->text(), texto);
+                EXPECT_EQ(ds.FieldByName(QLatin1String(t.nome)).Value(), antes);
+                janelateste::tecla(e, Qt::Key_Escape);
+            }
+        }
+    }
+    ds.Cancel();
+}
+
+// A value stored before its field kept fewer places (a row written by an
+// older version) is shown whole: the box shows what the field holds, and
+// leaving it untouched writes nothing else. No rule can put such a value
+// into the field any more: it is refused when set.
+TEST_F(CaixasDeValor, ABoxShowsWhatItsFieldHolds)
+{
+    ds.guardado.insert(QStringLiteral("Valor"), qint64(5550));
+    ds.Refresh();
+    fonte.Atualizar();
+    ds.Edit();
+    ui::DBEdit* e = caixa("Valor");
+    EXPECT_EQ(e->text(), QStringLiteral("0,555"));
+    e->setFocus(Qt::TabFocusReason);
+    janelateste::tecla(e, Qt::Key_Tab);
+    EXPECT_EQ(valor("Valor").toLongLong(), 5550);
+    ds.FieldByName(QStringLiteral("Valor")).SetAsCurrency(Currency::fromCents(1250));
+    fonte.Atualizar();
+    EXPECT_EQ(e->text(), QStringLiteral("12,50"));
+    ds.Cancel();
+}
+
 TEST(MascaraEdicao, NotacaoDaCaixa)
 {
     const struct {
@@ -240,9 +428,10 @@ TEST_F(EditMascarado, AniversarioDeDoisDigitosNoAno)
     janelateste::digitar(&e, QStringLiteral("0101%1").arg((aa + 1) % 100, 2, 10, QChar(u'0')));
     EXPECT_EQ(campo(), QDate(QDate::currentDate().year() + 1 - 100, 1, 1));
 
-    // Halfway, or a day that does not exist: the field keeps its date, the
+    // Halfway, or a day that does not exist: the field holds the date it
+    // had when the typing began (never one the box no longer shows), the
     // box keeps the typing until it is left.
-    const QDate antes = campo();
+    const QDate antes(2026, 3, 9);
     e.selectAll();
     janelateste::digitar(&e, QStringLiteral("1203"));
     EXPECT_EQ(e.text(), QStringLiteral("12/03/"));

@@ -1,0 +1,477 @@
+// The freight document window as the clerk types in it, on every back-end:
+// the carried NF-e corrected with Enter and Tab and posted once per row,
+// Ctrl+Delete, two documents in a row (one whose CT-e was authorised, one
+// open), a document of an earlier day without the right, a document whose
+// título is at the bank, the issuer's state and tax number, and a second
+// workstation that authorises, re-posts or deletes under the clerk's eyes.
+// Screenshots (PRADOMERIS_CAPTURA, scripts/capturas.sh) at 1366x768.
+#include "BancoVendas.h"
+
+#include "core/Rotinas.h"
+#include "platform/testsupport/Janelas.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "platform/ui/ControlesDados.h"
+#include "platform/ui/GradeEdicao.h"
+#include "sales/FreightPosting.h"
+#include "sales/Parcelas.h"
+#include "sales/UVendas2.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace conhecimentofechadojanela {
+
+// An NF-e access key of model 55 with its check digit.
+QString chaveNFe(int numero)
+{
+    const QString k = QStringLiteral("3526011234567800019955001") + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0'))
+        + QStringLiteral("100000000");
+    return k + Modulo11(k);
+}
+
+template <class B>
+class ConhecimentoFechadoJanela : public NosBancos<B> {
+protected:
+    void SetUp() override
+    {
+        NosBancos<B>::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
+        auto ins = [this](const char* t, const QVariantMap& v) { this->inserir(QString::fromLatin1(t), v); };
+        ins("Cad_Empresa", {{"RazaoSocial", "TRANSPORTES TESTE"}, {"UF", "SP"}, {"CTE", 200}});
+        ins("Cad_Clientes", {{"Cliente", "00007"}, {"Nome", "CLIENTE SETE"}, {"Fantasia", "SETE"}, {"UF", "SP"},
+                             {"Portador", "03"}});
+        ins("Cad_Faturadores", {{"Faturador", "03"}, {"Descricao", "30/60/90"}, {"Prazo01", 30.0}, {"Prazo02", 60.0},
+                                {"Prazo03", 90.0}});
+        ins("Cad_Produtos", {{"Produto", "S1"}, {"Descricao", "Frete"}, {"Servico", "T"}});
+        respostas.padrao(ui::Botao::Sim);
+    }
+    void TearDown() override
+    {
+        if (w && w->TVendas.Active() && w->TVendas.state() != db::State::Browse) w->BBCancelarClick();
+        w.reset();
+        NosBancos<B>::TearDown();
+    }
+
+public:
+    // Freight by weight: NF-e of 2.000 kg and 1.500 kg at 0,40 a kg and 0,40
+    // of other costs (1.400,40), ICMS 12 %, three instalments; issued on
+    // `emissao`, numbered `numero`.
+    void documento(const QString& chave, const QString& numero, const QDate& emissao, int primeiraNota)
+    {
+        this->exec(QStringLiteral("INSERT INTO Vendas (Chave, Documento, Cliente, Remetente, FretePorConta, TpRecebimento, "
+                                  "UF, Emissao, ICMS, Outros, ValorNF, ER, Impresso, Devolucao, Observacoes) "
+                                  "VALUES (?, ?, '00007', '00007', 'Remetente', '03', 'T', ?, 12, 0.40, 0, 'F', 'F', 'F', "
+                                  "'inicial')"),
+                   {chave, numero, db::sql::toDb(this->d.backend(), db::FieldType::DateTime, QDateTime(emissao, QTime(0, 0)))});
+        this->exec(QStringLiteral("INSERT INTO Estoque (Chave1, Tipo, Produto, Quantidade, PCadastro, Semana, Unidade, "
+                                  "Cancelado) VALUES (?, 'Saída2', 'S1', -1, 0.40, 0, 7, 'F')"),
+                   {chave});
+        nota(chave, primeiraNota, 2000, 10000);
+        nota(chave, primeiraNota + 1, 1500, 5000);
+        sales::GravarLancamento(this->d, chave);
+    }
+    void nota(const QString& chave, int numero, double peso, double valor)
+    {
+        this->exec(QStringLiteral("INSERT INTO NFVenda (Chave, NF, Peso, Valor, UFEmitente, CNPJEmitente) "
+                                  "VALUES (?, ?, ?, ?, 'SP', '12345678000195')"),
+                   {chave, chaveNFe(numero), peso, valor});
+    }
+    void autorizar(const QString& chave, db::Database& banco)
+    {
+        db::sql::exec(banco,
+                      QStringLiteral("UPDATE Vendas SET ER = 'T', Impresso = 'T', Selo = '135260000012345', "
+                                     "ReciboNfe = '351000000054321', DataHoraNfe = '01/03/2026 10:00' WHERE Chave = ?"),
+                      {chave});
+    }
+
+    // The window at the size it has on a 1366x768 screen, on document `chave`.
+    void abrir(const QString& chave)
+    {
+        w = std::make_unique<TFVendas2>(this->d);
+        w->resize(1013, 700);
+        ASSERT_TRUE(janelateste::Abrir(*w));
+        mostrar(chave);
+    }
+    void mostrar(const QString& chave)
+    {
+        ASSERT_TRUE(w->TVendas.Locate(QStringLiteral("Chave"), chave));
+        w->AfterScroll();
+        QCoreApplication::processEvents();
+    }
+    ui::GradeEdicao* notas() { return w->DBGNotas(); }
+    // The cursor on a cell of the NF-e grid, as a click puts it.
+    void celula(int linha, int coluna)
+    {
+        notas()->setFocus(Qt::MouseFocusReason);
+        notas()->setCurrentIndex(notas()->model()->index(linha, coluna));
+    }
+    // Typed into the current cell (the key opens its editor), then `fim`.
+    void digitarNaNota(const QString& texto, int fim = Qt::Key_Return)
+    {
+        for (QChar c : texto) {
+            QWidget* alvo = notas()->indexWidget(notas()->currentIndex());
+            janelateste::tecla(alvo ? alvo : notas(), 0, Qt::NoModifier, QString(c));
+        }
+        QWidget* alvo = notas()->indexWidget(notas()->currentIndex());
+        janelateste::tecla(alvo ? alvo : notas(), fim);
+    }
+    // The focus leaves the grid for the observations box.
+    void sairDaGrade()
+    {
+        w->Controle(QStringLiteral("DBEObservacoes"))->setFocus(Qt::MouseFocusReason);
+        QTest::qWait(10);
+        QCoreApplication::processEvents();
+    }
+    void ctrlDelete(QWidget* grade) { janelateste::tecla(grade, Qt::Key_Delete, Qt::ControlModifier); }
+
+    // The NF-e rows the window writes: each one in one transaction with the
+    // posting of its document.
+    void contarPostagens()
+    {
+        for (db::Dataset::Event* evento : {&w->TNFVenda.AfterPost, &w->TNFVenda.AfterDelete})
+            *evento = [this, anterior = *evento](db::Dataset& ds) {
+                ++postagens;
+                if (anterior) anterior(ds);
+            };
+    }
+    int postagens = 0;
+    QStringList parcelas(const QString& chave)
+    {
+        QStringList r;
+        db::sql::Statement st = db::sql::exec(
+            this->d, QStringLiteral("SELECT Valor FROM CAReceber WHERE Chave = ? ORDER BY Vencimento"), {chave});
+        while (st->next())
+            r << Currency::fromRaw(db::sql::fromDb(this->d.backend(), db::FieldType::Money, st->value(0)).toLongLong())
+                     .toPlainString(2);
+        return r;
+    }
+    Currency dinheiro(const char* coluna, const QString& chave)
+    {
+        const QVariant v = this->valor(QStringLiteral("SELECT %1 FROM Vendas WHERE Chave = ?").arg(QLatin1String(coluna)), {chave});
+        return Currency::fromRaw(db::sql::fromDb(this->d.backend(), db::FieldType::Money, v).toLongLong());
+    }
+    Currency preco(const QString& chave)
+    {
+        const QVariant v = this->valor(QStringLiteral("SELECT Preco FROM Estoque WHERE Chave1 = ?"), {chave});
+        return Currency::fromRaw(db::sql::fromDb(this->d.backend(), db::FieldType::Money, v).toLongLong());
+    }
+    QStringList retrato()
+    {
+        return RetratoDasLinhas(
+            this->d,
+            {"SELECT Chave, Documento, ValorNF, Pedido, FretePeso, ICMSubstValor, Outros, Observacoes, TpRecebimento, "
+             "Emissao, Impresso FROM Vendas ORDER BY Chave",
+             "SELECT Chave2, Chave, NF, Peso, Valor, UFEmitente, CNPJEmitente FROM NFVenda ORDER BY Chave2",
+             "SELECT Chave2, Chave1, Preco, Semana, PCadastro, Unidade FROM Estoque ORDER BY Chave2",
+             "SELECT Chave2, Chave, Documento, Valor, Vencimento, Cheque, PP FROM CAReceber ORDER BY Chave2"});
+    }
+
+    std::unique_ptr<TFVendas2> w;
+    RespostasRoteirizadas respostas;
+};
+TYPED_TEST_SUITE(ConhecimentoFechadoJanela, Bancos);
+
+// An NF-e's weight and value typed over with Enter, Tab to leave the row:
+// the document is posted once for the row, and not again as the clerk
+// leaves the grid; the freight, its ICMS and the instalments follow
+// (1.400,40 -> 1.000,40; 168,05 -> 120,05; 3 x 466,80 -> 333,47 + 333,47 + 333,46).
+TYPED_TEST(ConhecimentoFechadoJanela, UmaLinhaCorrigidaLancaODocumentoUmaVez)
+{
+    const QString k = QStringLiteral("00001");
+    this->documento(k, QStringLiteral("000123"), QDate::currentDate(), 1);
+    EXPECT_EQ(this->parcelas(k), (QStringList{"466.80", "466.80", "466.80"}));
+    this->abrir(k);
+    this->contarPostagens();
+    const QStringList antes = this->retrato();
+    this->celula(1, 1);                               // weight of the second NF-e
+    this->digitarNaNota(QStringLiteral("500"));       // Enter: on to its value
+    this->digitarNaNota(QStringLiteral("5.000,00"), Qt::Key_Tab);
+    EXPECT_EQ(this->postagens, 0);                    // nothing posted while the row is typed
+    EXPECT_EQ(this->retrato(), antes);
+    this->celula(0, 1);                               // the clerk goes back up a row
+    EXPECT_EQ(this->postagens, 1);                    // one posting for the row
+    const QStringList lancado = this->retrato();
+    this->sairDaGrade();
+    EXPECT_EQ(this->postagens, 1);                    // leaving the grid posts nothing more
+    EXPECT_EQ(this->retrato(), lancado);
+    EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u" / ").toStdString();
+    EXPECT_EQ(this->dinheiro("ICMSubstValor", k).rounded(2), Currency::fromCents(12005));
+    EXPECT_EQ(this->preco(k), Currency::fromCents(100040));
+    EXPECT_EQ(this->parcelas(k), (QStringList{"333.47", "333.47", "333.46"}));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(this->w->Controle(QStringLiteral("DBETotalFrete")))->text(), QStringLiteral("1000,40"));
+    janelateste::Foto(*this->w, QStringLiteral("conhecimento-nfe-corrigida"));
+
+    // Ctrl+Delete on the first row: one posting, the freight of the other alone.
+    this->celula(0, 0);
+    this->ctrlDelete(this->notas());
+    EXPECT_EQ(this->postagens, 2);
+    EXPECT_EQ(this->parcelas(k), (QStringList{"66.80", "66.80", "66.80"}));   // 500 kg x 0,40 + 0,40
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = ?"), {k}), 1);
+}
+
+// Two documents in a row: the first's CT-e was authorised, the second is
+// open. On the first the NF-e grid takes no typing, Ctrl+Delete says why,
+// the amounts are shown, not typed; its instalments take the slip mark and
+// nothing else; its observations are still corrected. The second is
+// corrected as ever.
+TYPED_TEST(ConhecimentoFechadoJanela, UmAutorizadoEOutroAbertoEmSeguida)
+{
+    const QString a = QStringLiteral("00001"), b = QStringLiteral("00002");
+    this->documento(a, QStringLiteral("000123"), QDate::currentDate(), 1);
+    this->documento(b, QStringLiteral("000124"), QDate::currentDate(), 11);
+    this->autorizar(a, this->d);
+    this->abrir(a);
+    const QStringList antes = this->retrato();
+
+    // The NF-e grid: a key typed opens nothing, a row is not deleted.
+    this->celula(1, 1);
+    this->digitarNaNota(QStringLiteral("500"));
+    this->sairDaGrade();
+    EXPECT_EQ(this->retrato(), antes);
+    this->celula(1, 0);
+    this->respostas.limpar();
+    this->ctrlDelete(this->notas());
+    EXPECT_EQ(this->respostas.textos(), QStringList{sales::MensagemCTeAutorizado});
+    EXPECT_EQ(this->retrato(), antes);
+
+    // The instalments: Ctrl+Delete says why; the value cell is shown only;
+    // "T" in the slip mark is stored.
+    auto* car = qobject_cast<QTableView*>(this->w->DBGCAR());
+    ASSERT_TRUE(car);
+    car->setFocus(Qt::MouseFocusReason);
+    car->setCurrentIndex(car->model()->index(0, 5));
+    EXPECT_FALSE(car->model()->flags(car->currentIndex()) & Qt::ItemIsEditable);
+    this->respostas.limpar();
+    this->ctrlDelete(car);
+    EXPECT_EQ(this->respostas.textos(), QStringList{sales::MensagemCTeAutorizado});
+    car->setCurrentIndex(car->model()->index(0, 2));
+    QTest::keyClick(car, 'T');
+    QWidget* editor = nullptr;
+    for (QLineEdit* e : car->viewport()->template findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;
+    QTest::keyClick(editor ? editor : static_cast<QWidget*>(car), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ? AND PP = 'T'"), {a}), 1);
+
+    // "Alterar": the freight boxes are shown only; the observations are typed and stored.
+    ASSERT_TRUE(this->w->BBAlterarClick());
+    auto* outros = qobject_cast<QLineEdit*>(this->w->Controle(QStringLiteral("DBEOutros")));
+    auto* peso = qobject_cast<QLineEdit*>(this->w->Controle(QStringLiteral("DBEFPeso")));
+    auto* obs = qobject_cast<QLineEdit*>(this->w->Controle(QStringLiteral("DBEObservacoes")));
+    ASSERT_TRUE(outros && peso && obs);
+    EXPECT_TRUE(outros->isReadOnly());
+    EXPECT_TRUE(peso->isReadOnly());
+    EXPECT_FALSE(obs->isReadOnly());
+    janelateste::Foto(*this->w, QStringLiteral("conhecimento-cte-autorizado"));
+    obs->setFocus();
+    obs->selectAll();
+    janelateste::digitar(obs, QStringLiteral("entregar pela manhã"));
+    this->respostas.limpar();
+    auto* gravar = qobject_cast<QToolButton*>(this->w->Controle(QStringLiteral("DBNavigator3Post")));
+    ASSERT_TRUE(gravar);
+    QTest::mouseClick(gravar, Qt::LeftButton);
+    EXPECT_EQ(this->w->TVendas.state(), db::State::Browse) << this->respostas.textos().join(u" / ").toStdString();
+    EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u" / ").toStdString();
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Observacoes FROM Vendas WHERE Chave = ?"), {a}).toString(),
+              QStringLiteral("entregar pela manhã"));
+    EXPECT_EQ(this->parcelas(a), (QStringList{"466.80", "466.80", "466.80"}));
+
+    // The next document, open: its grid and boxes take typing again.
+    this->mostrar(b);
+    ASSERT_TRUE(this->w->BBAlterarClick());
+    EXPECT_FALSE(outros->isReadOnly());
+    EXPECT_FALSE(peso->isReadOnly());
+    this->w->BBCancelarClick();
+    this->contarPostagens();
+    this->celula(1, 1);
+    this->digitarNaNota(QStringLiteral("500"), Qt::Key_Tab);
+    this->sairDaGrade();
+    EXPECT_EQ(this->postagens, 1);
+    EXPECT_EQ(this->parcelas(b), (QStringList{"333.47", "333.47", "333.46"}));
+    EXPECT_EQ(this->parcelas(a), (QStringList{"466.80", "466.80", "466.80"}));
+    janelateste::Foto(*this->w, QStringLiteral("conhecimento-aberto-em-seguida"));
+}
+
+// A document of yesterday, a clerk without the right to change documents
+// of earlier days: "Alterar" is refused, and so is every way around it
+// through the grids.
+TYPED_TEST(ConhecimentoFechadoJanela, OntemSemDireitoNadaMudaPelasGrades)
+{
+    const QString k = QStringLiteral("00001");
+    this->documento(k, QStringLiteral("000123"), QDate::currentDate().addDays(-1), 1);
+    this->semDireito << direitos::Coluna(sales::DireitoDocumentoPassado);
+    this->abrir(k);
+    const QStringList antes = this->retrato();
+    EXPECT_FALSE(this->w->BBAlterarClick());
+    EXPECT_EQ(this->respostas.ultimo(), direitos::MensagemSemPermissao);
+    this->celula(1, 1);
+    this->digitarNaNota(QStringLiteral("500"), Qt::Key_Tab);
+    this->sairDaGrade();
+    this->respostas.limpar();
+    this->celula(1, 0);
+    this->ctrlDelete(this->notas());
+    EXPECT_EQ(this->respostas.textos(), QStringList{direitos::MensagemSemPermissao});
+    EXPECT_FALSE(this->w->DBGCAR()->Editavel());
+    this->respostas.limpar();
+    this->ctrlDelete(this->w->DBGCAR());
+    EXPECT_EQ(this->respostas.textos(), QStringList{direitos::MensagemSemPermissao});
+    EXPECT_EQ(this->retrato(), antes);
+}
+
+// A título at the bank: a value that would re-price the document is refused
+// once, as the row is left, naming the título; nothing is stored and the
+// grid shows the row as stored; document, stock row and títulos keep one
+// total. A correction that moves no figure (the issuer's registration) is stored.
+TYPED_TEST(ConhecimentoFechadoJanela, TituloNoBancoUmaMensagemENadaMuda)
+{
+    const QString k = QStringLiteral("00001");
+    this->documento(k, QStringLiteral("000123"), QDate::currentDate(), 1);
+    this->exec(QStringLiteral("UPDATE CAReceber SET NossoNumero = '0001234', Cobranca = ? WHERE Documento = '000123P1/3'"),
+               {db::sql::toDb(this->d.backend(), db::FieldType::Date, QDate::currentDate())});
+    this->abrir(k);
+    const QStringList antes = this->retrato();
+    this->celula(1, 1);
+    this->digitarNaNota(QStringLiteral("1.600"), Qt::Key_Tab);
+    this->celula(0, 1);
+    this->sairDaGrade();
+    EXPECT_EQ(this->respostas.textos(),
+              QStringList{QStringLiteral("Os valores do conhecimento não podem ser alterados: o título 000123P1/3 foi "
+                                         "enviado ao banco.")});
+    EXPECT_EQ(this->retrato(), antes);
+    EXPECT_EQ(this->notas()->model()->data(this->notas()->model()->index(1, 1)).toString(), QStringLiteral("1500,00"));
+    EXPECT_EQ(this->preco(k), Currency::fromCents(140040));
+    EXPECT_EQ(this->parcelas(k), (QStringList{"466.80", "466.80", "466.80"}));
+
+    this->respostas.limpar();
+    this->celula(1, 5);
+    this->digitarNaNota(QStringLiteral("110042490114"), Qt::Key_Tab);
+    this->sairDaGrade();
+    EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u" / ").toStdString();
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT InscricaoEmitente FROM NFVenda WHERE NF = ?"), {chaveNFe(2)}).toString(),
+              QStringLiteral("110042490114"));
+    EXPECT_EQ(this->parcelas(k), (QStringList{"466.80", "466.80", "466.80"}));
+}
+
+// The issuer's state and tax number: what is none is refused in its cell,
+// the clerk stays on it; a state typed in small letters and a tax number
+// typed with its mask are stored as the rows keep them.
+TYPED_TEST(ConhecimentoFechadoJanela, UFECNPJDoEmitente)
+{
+    const QString k = QStringLiteral("00001");
+    this->documento(k, QStringLiteral("000123"), QDate::currentDate(), 1);
+    this->abrir(k);
+    const QStringList antes = this->retrato();
+    const struct {
+        int coluna;
+        const char* texto;
+        const char* mensagem;
+    } recusados[] = {
+        {3, "50", "\"50\" não é a UF de um estado"},
+        {3, "EX", "\"EX\" não é a UF de um estado"},
+        {4, "1.000,555", "CPF/CNPJ inválido: \"1.000,555\""},
+        {4, "12345678000199", "CPF/CNPJ inválido: \"12345678000199\""},
+    };
+    for (const auto& r : recusados) {
+        SCOPED_TRACE(r.texto);
+        this->respostas.limpar();
+        this->celula(1, r.coluna);
+        this->digitarNaNota(QString::fromUtf8(r.texto));
+        ASSERT_EQ(this->respostas.textos().size(), 1) << this->respostas.textos().join(u" / ").toStdString();
+        EXPECT_TRUE(this->respostas.ultimo().contains(QString::fromUtf8(r.mensagem))) << this->respostas.ultimo().toStdString();
+        EXPECT_EQ(this->notas()->currentIndex().column(), r.coluna);   // the clerk stays on the cell
+        this->notas()->DescartarEdicao();
+        this->sairDaGrade();
+        EXPECT_EQ(this->retrato(), antes);
+    }
+    this->respostas.limpar();
+    this->celula(1, 3);
+    this->digitarNaNota(QStringLiteral("mg"));
+    this->digitarNaNota(QStringLiteral("98.765.432/0001-98"), Qt::Key_Tab);
+    this->sairDaGrade();
+    EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u" / ").toStdString();
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT UFEmitente FROM NFVenda WHERE NF = ?"), {chaveNFe(2)}).toString(),
+              QStringLiteral("MG"));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT CNPJEmitente FROM NFVenda WHERE NF = ?"), {chaveNFe(2)}).toString(),
+              QStringLiteral("98765432000198"));
+    // The writer refuses what a window lets through.
+    EXPECT_FALSE(sales::RecusaValorDaNota(QStringLiteral("UFEmitente"), QStringLiteral("50")).isEmpty());
+    EXPECT_FALSE(sales::RecusaValorDaNota(QStringLiteral("CNPJEmitente"), QStringLiteral("1.000,555")).isEmpty());
+    try {
+        db::sql::Statement st = db::sql::exec(this->d, QStringLiteral("SELECT Chave2 FROM NFVenda WHERE NF = ?"), {chaveNFe(2)});
+        ASSERT_TRUE(st->next());
+        const qint64 id = st->value(0).toLongLong();
+        st->finish();
+        sales::TabelaNotasConhecimento t(this->d);
+        t.Open();
+        ASSERT_TRUE(t.Locate(QStringLiteral("Chave2"), id));
+        t.Edit();
+        t.FieldByName(QStringLiteral("UFEmitente")).SetAsString(QStringLiteral("50"));
+        t.Post();
+        ADD_FAILURE() << "gravado";
+    } catch (const db::Error& e) {
+        EXPECT_TRUE(e.mensagem().contains(u"\"50\" não é a UF de um estado"));
+    }
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT UFEmitente FROM NFVenda WHERE NF = ?"), {chaveNFe(2)}).toString(),
+              QStringLiteral("MG"));
+}
+
+// Another workstation on the same document: it authorises the CT-e while
+// the clerk corrects a row (refused as he leaves it, once, and the grid
+// shows what is stored); it posts the document again, replacing its
+// instalments, before the clerk types a cheque; it deletes the NF-e row the
+// clerk then types into. After «O registro não existe mais…» the grids
+// show what is stored, as after the other workstation's change is found.
+TYPED_TEST(ConhecimentoFechadoJanela, DuasEstacoes)
+{
+    auto outraEstacao = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outraEstacao);
+    db::Database& outra = *outraEstacao;
+    const QString k = QStringLiteral("00001");
+    this->documento(k, QStringLiteral("000123"), QDate::currentDate(), 1);
+    this->abrir(k);
+
+    // Authorised meanwhile.
+    this->celula(1, 1);
+    this->digitarNaNota(QStringLiteral("500"), Qt::Key_Tab);
+    this->autorizar(k, outra);
+    const QStringList antes = this->retrato();
+    this->celula(0, 1);
+    this->sairDaGrade();
+    EXPECT_EQ(this->respostas.textos(), QStringList{sales::MensagemCTeAutorizado});
+    EXPECT_EQ(this->retrato(), antes);
+    EXPECT_EQ(this->notas()->model()->data(this->notas()->model()->index(1, 1)).toString(), QStringLiteral("1500,00"));
+    db::sql::exec(outra, QStringLiteral("UPDATE Vendas SET ER = 'F', Impresso = 'F', Selo = NULL WHERE Chave = ?"), {k});
+    this->mostrar(k);
+    this->w->TVendas.Refresh();
+
+    // Posted again elsewhere: the instalments the clerk sees are gone.
+    this->respostas.limpar();
+    db::sql::exec(outra, QStringLiteral("UPDATE Vendas SET Outros = 100.40 WHERE Chave = ?"), {k});
+    sales::GravarLancamento(outra, k);
+    auto* car = this->w->DBGCAR();
+    ASSERT_FALSE(car->GravarCelula(0, 4, QStringLiteral("777")));
+    EXPECT_TRUE(this->respostas.ultimo().startsWith(QStringLiteral("O registro não existe mais"))) << this->respostas.ultimo().toStdString();
+    QCoreApplication::processEvents();
+    // The grid shows the instalments stored now: 1.500,40 in three.
+    EXPECT_EQ(car->model()->data(car->model()->index(0, 5)).toString(), QStringLiteral("500,13"));
+    this->respostas.limpar();
+    ASSERT_TRUE(car->GravarCelula(0, 4, QStringLiteral("777")));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Chave = ? AND Cheque = '777'"), {k}), 1);
+
+    // An NF-e row deleted elsewhere.
+    db::sql::exec(outra, QStringLiteral("DELETE FROM NFVenda WHERE NF = ?"), {chaveNFe(2)});
+    this->respostas.limpar();
+    this->celula(1, 1);
+    this->digitarNaNota(QStringLiteral("400"), Qt::Key_Tab);
+    EXPECT_TRUE(this->respostas.textos().join(u" / ").contains(QStringLiteral("O registro não existe mais")))
+        << this->respostas.textos().join(u" / ").toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(this->notas()->Modelo()->linhasGravadas(), 1);
+    this->sairDaGrade();
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM NFVenda WHERE Chave = ?"), {k}), 1);
+}
+
+}

@@ -1,0 +1,396 @@
+// Every path that writes a freight document's NF-e rows, instalments, stock
+// row or amounts, on a document in each of its states, on every back-end.
+// A document whose CT-e was authorised or sent keeps its figures; a
+// document dated before today is changed only with the right to edit past
+// documents; a document whose instalments are at the bank or settled is not
+// re-priced. Each refusal says why and writes nothing; the same paths on an
+// open document (and on its neighbours: printed on paper, CT-e rejected)
+// write. The table is printed as it comes out ("TABELA ...").
+#include "BancoVendas.h"
+
+#include "core/Rotinas.h"
+#include "platform/db/Table.h"
+#include "platform/testsupport/RespostasRoteirizadas.h"
+#include "sales/DocumentoFrete.h"
+#include "sales/FreightPosting.h"
+#include "sales/NotasConhecimento.h"
+
+#include <QDate>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace conhecimentofechado {
+
+const QString kDoc = QStringLiteral("00001");
+
+// An NF-e access key of model 55 with its check digit.
+QString chaveNFe(int numero)
+{
+    const QString k = QStringLiteral("3526011234567800019955001") + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0'))
+        + QStringLiteral("100000000");
+    return k + Modulo11(k);
+}
+
+// The states a stored document can be in, set on the document by SQL.
+struct Estado {
+    const char* nome;
+    std::function<void(class Fixture&)> aplicar;
+};
+
+// The outcome of one path on one state: what was written and what the clerk read.
+struct Desfecho {
+    bool gravou = false;
+    QStringList mensagens;
+    QString texto() const
+    {
+        const QString tipo = gravou ? QStringLiteral("gravado") : mensagens.isEmpty() ? QStringLiteral("nada")
+                                                                                      : QStringLiteral("recusado");
+        return mensagens.isEmpty() ? tipo : tipo + QStringLiteral(": ") + mensagens.join(QStringLiteral(" / "));
+    }
+};
+
+class Fixture {
+public:
+    virtual ~Fixture() = default;
+    virtual db::Database& banco() = 0;
+    virtual void sql(const QString& s, const QVariantList& v = {}) = 0;
+    virtual void semDireito(const QString& coluna) = 0;
+    QVariant data(const QDate& dia) { return db::sql::toDb(banco().backend(), db::FieldType::DateTime, QDateTime(dia, QTime(0, 0))); }
+    QVariant dia(const QDate& dia) { return db::sql::toDb(banco().backend(), db::FieldType::Date, dia); }
+};
+
+// Datasets as a window holds them over the document: the document on its
+// row, its NF-e rows, stock row and instalments as its details.
+struct Janela {
+    explicit Janela(db::Database& d)
+        : vendas(d, QStringLiteral("Vendas")), notas(d), estoque(d, QStringLiteral("Estoque")), parcelas(d)
+    {
+        vendas.Open();
+        if (!vendas.Locate(QStringLiteral("Chave"), kDoc)) throw db::Error(QStringLiteral("documento de teste ausente"));
+        notas.SetIndexFieldNames(QStringLiteral("Chave;Chave2"));
+        notas.SetMaster(&vendas, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
+        estoque.SetFilter({{QStringLiteral("Tipo"), db::Op::Eq, QStringLiteral("Saída2")}});
+        estoque.SetMaster(&vendas, {{QStringLiteral("Chave"), QStringLiteral("Chave1")}});
+        estoque.SetParent(sales::PaiDoConhecimento(d, QStringLiteral("Chave1")));
+        parcelas.SetFilter({{QStringLiteral("Criador"), db::Op::Eq, QStringLiteral("V")}});
+        parcelas.SetIndexFieldNames(QStringLiteral("Chave;Documento"));
+        parcelas.SetMaster(&vendas, {{QStringLiteral("Chave"), QStringLiteral("Chave")}});
+        const Currency base = sales::MostradoDe(d, kDoc).base;
+        sales::RegrasParcelasDoConhecimento(d, parcelas, vendas, [base] { return base; });
+        notas.Open();
+        estoque.Open();
+        parcelas.Open();
+    }
+    db::Table vendas;
+    sales::TabelaNotasConhecimento notas;
+    db::Table estoque;
+    car::TabelaTitulos parcelas;
+};
+
+struct Caminho {
+    const char* nome;
+    std::function<void(db::Database&, Janela&)> fazer;
+};
+
+template <class B>
+class ConhecimentoFechado : public NosBancos<B>, public Fixture {
+protected:
+    void SetUp() override
+    {
+        NosBancos<B>::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
+        auto ins = [this](const char* t, const QVariantMap& v) { this->inserir(QString::fromLatin1(t), v); };
+        ins("Cad_Empresa", {{"RazaoSocial", "TRANSPORTES TESTE"}, {"UF", "SP"}, {"CTE", 200}});
+        ins("Cad_Clientes", {{"Cliente", "00007"}, {"Nome", "CLIENTE SETE"}, {"UF", "SP"}, {"Portador", "03"}});
+        ins("Cad_Faturadores", {{"Faturador", "03"}, {"Descricao", "30/60/90"}, {"Prazo01", 30.0}, {"Prazo02", 60.0},
+                                {"Prazo03", 90.0}});
+        ins("Cad_Produtos", {{"Produto", "S1"}, {"Descricao", "Frete"}, {"Servico", "T"}});
+    }
+
+public:
+    db::Database& banco() override { return this->d; }
+    void sql(const QString& s, const QVariantList& v) override { this->exec(s, v); }
+    void semDireito(const QString& coluna) override { this->NosBancos<B>::semDireito << coluna; }
+
+    // Freight by weight: 3.500 kg at 0,40 and 0,40 of other costs, 0,3 %
+    // ad valorem on 15.000,00 of goods, ICMS 12 %, three instalments.
+    void documento()
+    {
+        this->exec(QStringLiteral("INSERT INTO Vendas (Chave, Documento, Cliente, Remetente, FretePorConta, TpRecebimento, "
+                                  "UF, Emissao, ICMS, AdValorem, Outros, ValorNF, ER, Impresso, Devolucao, Observacoes) "
+                                  "VALUES (?, '000123', '00007', '00007', 'Remetente', '03', 'T', ?, 12, 0.3, 0.40, 0, "
+                                  "'F', 'F', 'F', 'inicial')"),
+                   {kDoc, data(QDate::currentDate())});
+        this->exec(QStringLiteral("INSERT INTO Estoque (Chave1, Tipo, Produto, Quantidade, PCadastro, Semana, Unidade, "
+                                  "Cancelado) VALUES (?, 'Saída2', 'S1', -1, 0.40, 0, 7, 'F')"),
+                   {kDoc});
+        nota(1, 2000, 10000);
+        nota(2, 1500, 5000);
+        sales::GravarLancamento(this->d, kDoc);
+    }
+    void nota(int numero, double peso, double valor)
+    {
+        this->exec(QStringLiteral("INSERT INTO NFVenda (Chave, NF, Peso, Valor, UFEmitente, CNPJEmitente) "
+                                  "VALUES (?, ?, ?, ?, 'SP', '12345678000195')"),
+                   {kDoc, chaveNFe(numero), peso, valor});
+    }
+    QStringList retrato()
+    {
+        return RetratoDasLinhas(
+            this->d,
+            {"SELECT Chave, Documento, ValorNF, Pedido, FretePeso, ICMSubstValor, Outros, Observacoes, TpRecebimento, "
+             "Emissao, ER, Impresso, Selo FROM Vendas ORDER BY Chave",
+             "SELECT Chave2, NF, Peso, Valor, UFEmitente, CNPJEmitente, InscricaoEmitente FROM NFVenda ORDER BY Chave2",
+             "SELECT Chave2, Chave1, Preco, Semana, PCadastro, CCadastro, Unidade, Responsavel, Hora FROM Estoque "
+             "ORDER BY Chave2",
+             "SELECT Chave2, Documento, Valor, Vencimento, Cheque, Cancelado, NossoNumero FROM CAReceber ORDER BY Chave2"});
+    }
+
+    Desfecho rodar(const Estado& e, const Caminho& c)
+    {
+        documento();
+        e.aplicar(*this);
+        const QStringList antes = retrato();
+        Desfecho r;
+        {
+            RespostasRoteirizadas respostas;
+            respostas.padrao(ui::Botao::Sim);
+            try {
+                Janela j(this->d);
+                c.fazer(this->d, j);
+            } catch (const ErroComMensagem& erro) {
+                r.mensagens << erro.mensagem();
+            }
+            r.mensagens = respostas.textos() + r.mensagens;
+        }
+        r.gravou = retrato() != antes;
+        // The next case starts from nothing.
+        for (const char* t : {"Vendas", "NFVenda", "Estoque", "CAReceber"})
+            this->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        this->NosBancos<B>::semDireito.clear();
+        return r;
+    }
+};
+TYPED_TEST_SUITE(ConhecimentoFechado, Bancos);
+
+const QString kSemPermissao = QStringLiteral("Desculpe, você não tem permissão");
+
+const QList<Estado>& estados()
+{
+    static const QList<Estado> e = {
+        {"aberto", [](Fixture&) {}},
+        {"impresso em papel", [](Fixture& f) { f.sql(QStringLiteral("UPDATE Vendas SET ER = 'T'")); }},
+        {"CT-e rejeitado",
+         [](Fixture& f) { f.sql(QStringLiteral("UPDATE Vendas SET ER = 'T', Selo = 'Não aprovada'")); }},
+        {"CT-e autorizado",
+         [](Fixture& f) {
+             f.sql(QStringLiteral("UPDATE Vendas SET ER = 'T', Impresso = 'T', Selo = '135260000012345', "
+                                  "ReciboNfe = '351000000054321', DataHoraNfe = '01/03/2026 10:00'"));
+         }},
+        {"CT-e enviado",
+         [](Fixture& f) {
+             f.sql(QStringLiteral("UPDATE Vendas SET ER = 'T', Selo = 'Pendente', ReciboNfe = '351000000054321'"));
+         }},
+        {"ontem, sem direito",
+         [](Fixture& f) {
+             f.sql(QStringLiteral("UPDATE Vendas SET Emissao = ?"), {f.data(QDate::currentDate().addDays(-1))});
+             f.semDireito(direitos::Coluna(Direito::Cancelar));
+         }},
+        {"título no banco",
+         [](Fixture& f) {
+             f.sql(QStringLiteral("UPDATE CAReceber SET NossoNumero = '0001234', Cobranca = ? WHERE Documento = '000123P1/3'"),
+                   {f.dia(QDate::currentDate())});
+         }},
+    };
+    return e;
+}
+
+// The row of the NF-e dataset holding NF-e `numero`.
+void naNota(Janela& j, int numero)
+{
+    if (!j.notas.Locate(QStringLiteral("NF"), chaveNFe(numero))) throw db::Error(QStringLiteral("NF-e de teste ausente"));
+}
+void naParcela(Janela& j, const char* documento)
+{
+    if (!j.parcelas.Locate(QStringLiteral("Documento"), QString::fromLatin1(documento)))
+        throw db::Error(QStringLiteral("parcela de teste ausente"));
+}
+
+const QList<Caminho>& caminhos()
+{
+    static const QList<Caminho> c = {
+        {"NF-e incluída",
+         [](db::Database&, Janela& j) {
+             j.notas.Insert();
+             j.notas.FieldByName(QStringLiteral("NF")).SetAsString(chaveNFe(3));
+             j.notas.FieldByName(QStringLiteral("Peso")).SetAsFloat(500);
+             j.notas.FieldByName(QStringLiteral("Valor")).SetAsCurrency(Currency::fromInt(2000));
+             j.notas.Post();
+         }},
+        {"NF-e: peso corrigido",
+         [](db::Database&, Janela& j) {
+             naNota(j, 2);
+             j.notas.Edit();
+             j.notas.FieldByName(QStringLiteral("Peso")).SetAsFloat(500);
+             j.notas.Post();
+         }},
+        {"NF-e: valor corrigido",
+         [](db::Database&, Janela& j) {
+             naNota(j, 2);
+             j.notas.Edit();
+             j.notas.FieldByName(QStringLiteral("Valor")).SetAsCurrency(Currency::fromInt(7000));
+             j.notas.Post();
+         }},
+        {"NF-e: inscrição corrigida",
+         [](db::Database&, Janela& j) {
+             naNota(j, 2);
+             j.notas.Edit();
+             j.notas.FieldByName(QStringLiteral("InscricaoEmitente")).SetAsString(QStringLiteral("110042490114"));
+             j.notas.Post();
+         }},
+        {"NF-e excluída",
+         [](db::Database&, Janela& j) {
+             naNota(j, 2);
+             j.notas.Delete();
+         }},
+        {"NF-e excluídas até a última",
+         [](db::Database&, Janela& j) {
+             while (!j.notas.IsEmpty()) {
+                 j.notas.First();
+                 if (!j.notas.Delete()) break;
+             }
+         }},
+        {"parcela: vencimento alterado",
+         [](db::Database&, Janela& j) {
+             naParcela(j, "000123P3/3");
+             j.parcelas.Edit();
+             if (j.parcelas.state() != db::State::Edit) return;
+             j.parcelas.FieldByName(QStringLiteral("Vencimento"))
+                 .SetAsDate(j.parcelas.FieldByName(QStringLiteral("Vencimento")).AsDate().addDays(5));
+             j.parcelas.Post();
+         }},
+        {"parcela: valor alterado",
+         [](db::Database&, Janela& j) {
+             naParcela(j, "000123P3/3");
+             j.parcelas.Edit();
+             if (j.parcelas.state() != db::State::Edit) return;
+             j.parcelas.FieldByName(QStringLiteral("Valor")).SetAsCurrency(Currency::fromInt(400));
+             j.parcelas.Post();
+         }},
+        {"parcela: boleto (PP) e cheque",
+         [](db::Database&, Janela& j) {
+             naParcela(j, "000123P3/3");
+             j.parcelas.Edit();
+             if (j.parcelas.state() != db::State::Edit) return;
+             j.parcelas.FieldByName(QStringLiteral("PP")).SetAsString(QStringLiteral("T"));
+             j.parcelas.FieldByName(QStringLiteral("Cheque")).SetAsString(QStringLiteral("000777"));
+             j.parcelas.Post();
+         }},
+        {"parcela incluída",
+         [](db::Database&, Janela& j) {
+             j.parcelas.Insert();
+             j.parcelas.FieldByName(QStringLiteral("Valor")).SetAsCurrency(Currency::fromInt(10));
+             j.parcelas.FieldByName(QStringLiteral("Vencimento")).SetAsDate(QDate::currentDate().addDays(120));
+             j.parcelas.Post();
+         }},
+        {"parcela excluída",
+         [](db::Database&, Janela& j) {
+             naParcela(j, "000123P3/3");
+             j.parcelas.Delete();
+         }},
+        {"linha de serviço gravada: V. Peso",
+         [](db::Database&, Janela& j) {
+             j.estoque.Edit();
+             j.estoque.FieldByName(QStringLiteral("PCadastro")).SetAsCurrency(Currency::fromCents(50));
+             j.estoque.Post();
+         }},
+        {"Gravar: Outros alterado",
+         [](db::Database& d, Janela& j) {
+             j.vendas.Edit();
+             j.estoque.Edit();
+             j.vendas.FieldByName(QStringLiteral("Outros")).SetAsCurrency(Currency::fromInt(100));
+             sales::GravarDocumento(d, j.vendas, [&](db::Dataset& v) { sales::LancarNoDataset(d, v, &j.estoque); });
+         }},
+        {"Gravar: V. Peso alterado",
+         [](db::Database& d, Janela& j) {
+             j.vendas.Edit();
+             j.estoque.Edit();
+             j.estoque.FieldByName(QStringLiteral("PCadastro")).SetAsCurrency(Currency::fromCents(50));
+             sales::GravarDocumento(d, j.vendas, [&](db::Dataset& v) { sales::LancarNoDataset(d, v, &j.estoque); });
+         }},
+        {"Gravar: forma de recebimento alterada",
+         [](db::Database& d, Janela& j) {
+             j.vendas.Edit();
+             j.estoque.Edit();
+             j.vendas.FieldByName(QStringLiteral("TpRecebimento")).SetAsString(QStringLiteral("04"));
+             sales::GravarDocumento(d, j.vendas, [&](db::Dataset& v) { sales::LancarNoDataset(d, v, &j.estoque); });
+         }},
+        {"Gravar: observações",
+         [](db::Database& d, Janela& j) {
+             j.vendas.Edit();
+             j.estoque.Edit();
+             j.vendas.FieldByName(QStringLiteral("Observacoes")).SetAsString(QStringLiteral("corrigida"));
+             sales::GravarDocumento(d, j.vendas, [&](db::Dataset& v) { sales::LancarNoDataset(d, v, &j.estoque); });
+         }},
+        {"relançado (saída da grade)", [](db::Database& d, Janela&) { sales::RelancarConhecimento(d, kDoc); }},
+        {"parcelas refeitas", [](db::Database& d, Janela&) { sales::RefazerParcelasDoConhecimento(d, kDoc); }},
+    };
+    return c;
+}
+
+TYPED_TEST(ConhecimentoFechado, CadaCaminhoEmCadaEstado)
+{
+    this->exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01, Prazo02) "
+                              "VALUES ('04', '30/60', 30, 60)"));
+    const char* banco = TypeParam::tipo == db::Backend::Firebird ? "Firebird" : "SQLite";
+    QHash<QString, QString> tabela;
+    for (const Estado& e : estados())
+        for (const Caminho& c : caminhos()) {
+            const Desfecho r = this->rodar(e, c);
+            const QString chave = QString::fromUtf8(c.nome) + QStringLiteral(" | ") + QString::fromUtf8(e.nome);
+            tabela.insert(chave, r.texto());
+            std::printf("TABELA %s | %s | %s\n", banco, qPrintable(chave), qPrintable(r.texto()));
+        }
+
+    const QString autorizado = QStringLiteral("CT-e deste conhecimento foi autorizado"),
+                  enviado = QStringLiteral("CT-e deste conhecimento foi enviado");
+    const QString banco1 = QStringLiteral("o título 000123P1/3 foi enviado ao banco");
+    // What each path must come to: written, or refused with (a part of) its message.
+    auto espera = [&](const char* caminho, const char* estado, const QString& esperado) {
+        const QString obtido = tabela.value(QString::fromUtf8(caminho) + QStringLiteral(" | ") + QString::fromUtf8(estado));
+        SCOPED_TRACE(std::string(caminho) + " | " + estado);
+        if (esperado == u"gravado" || esperado == u"nada") {
+            EXPECT_EQ(obtido, esperado) << obtido.toStdString();
+        } else {
+            EXPECT_TRUE(obtido.startsWith(QStringLiteral("recusado: ")) && obtido.contains(esperado))
+                << obtido.toStdString() << " <- " << esperado.toStdString();
+            // Said once, not after every row or step.
+            EXPECT_EQ(obtido.count(esperado), 1) << obtido.toStdString();
+        }
+    };
+    for (const Caminho& c : caminhos()) {
+        // What the CT-e does not declare is still written on a closed
+        // document: its observations, an instalment's slip mark and cheque.
+        const bool aceito = std::string_view(c.nome) != "Gravar: observações"
+            && std::string_view(c.nome) != "parcela: boleto (PP) e cheque";
+        for (const char* aberto : {"aberto", "impresso em papel", "CT-e rejeitado"}) espera(c.nome, aberto, QStringLiteral("gravado"));
+        espera(c.nome, "CT-e autorizado", aceito ? autorizado : QStringLiteral("gravado"));
+        espera(c.nome, "CT-e enviado", aceito ? enviado : QStringLiteral("gravado"));
+        espera(c.nome, "ontem, sem direito", kSemPermissao);
+    }
+    // At the bank: whatever moves the instalments is refused, naming the
+    // título and why; what leaves them as they stand is written.
+    for (const char* c : {"NF-e incluída", "NF-e: peso corrigido", "NF-e: valor corrigido", "NF-e excluída",
+                          "NF-e excluídas até a última", "Gravar: Outros alterado", "Gravar: V. Peso alterado",
+                          "Gravar: forma de recebimento alterada"})
+        espera(c, "título no banco", banco1);
+    for (const char* c : {"NF-e: inscrição corrigida", "parcela: vencimento alterado", "parcela: valor alterado",
+                          "parcela: boleto (PP) e cheque",
+                          "parcela incluída", "parcela excluída", "Gravar: observações", "linha de serviço gravada: V. Peso"})
+        espera(c, "título no banco", QStringLiteral("gravado"));
+    // Posted again as stored: nothing moves, the instalments stay.
+    for (const char* c : {"relançado (saída da grade)", "parcelas refeitas"}) espera(c, "título no banco", QStringLiteral("nada"));
+}
+
+}
