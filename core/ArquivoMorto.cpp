@@ -224,13 +224,18 @@ Resultado Arquivar(db::Database& banco, const QDate& limite, const Progresso& pr
     avancar();
     const QVariant dataLimite = db::sql::toDb(b, db::FieldType::DateTime, QDateTime(limite, QTime(0, 0)));
     const auto dinheiro = [b](Currency c) { return db::sql::toDb(b, db::FieldType::Money, QVariant(qlonglong(c.raw()))); };
+    // One row per product, lot, storage place and fiscal mark, with the
+    // volumes: every sum read afterwards (stock, volumes, fiscal stock,
+    // stock per lot and per place) is what it was.
     for (const estoque::SaldoProdutoLote& e : estoques) {
         const QVariant custo = custos.contains(e.produto) ? dinheiro(custos.value(e.produto)) : QVariant();
         db::sql::exec(banco,
-                      QStringLiteral("INSERT INTO Estoque (Chave1, Data, Produto, Lote, Quantidade, Custo, Preco, Tipo, "
-                                     "Historico, Cancelado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'F')"),
+                      QStringLiteral("INSERT INTO Estoque (Chave1, Data, Produto, Lote, Armazenamento, ER, Quantidade, Unidade, "
+                                     "Custo, Preco, Tipo, Historico, Cancelado) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'F')"),
                       {Chave1Estoque, dataLimite, e.produto, e.lote.isNull() ? QVariant() : QVariant(e.lote),
-                       e.saldo.quantidade, custo, custo, estoque::tipo::ArquivoMorto, HistoricoEstoque});
+                       e.armazenamento.isEmpty() ? QVariant() : QVariant(e.armazenamento),
+                       e.fiscal ? QStringLiteral("T") : QStringLiteral("F"), e.saldo.quantidade, e.saldo.volumes, custo,
+                       custo, estoque::tipo::ArquivoMorto, HistoricoEstoque});
         ++r.estoques;
     }
     avancar();

@@ -2,7 +2,8 @@
 // The archive of old records ("arquivo morto"): every movement up to a limit
 // date is deleted after its balances are carried forward into opening rows
 // dated on that day, one cash row per internal current account and per bank
-// operation and one stock row per product and lot. Registers stay.
+// operation and one stock row per product, lot, storage place and fiscal mark
+// (with its volumes). Registers stay.
 //
 // The whole run is one transaction that holds the movement tables against
 // other writers: either the balances are read, the movements deleted and

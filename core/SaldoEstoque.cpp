@@ -151,15 +151,18 @@ QString SomaFiscal(const QString& tabela)
 QList<SaldoProdutoLote> SaldosProdutosLotes(db::Database& banco, const Filtro& filtro)
 {
     QList<SaldoProdutoLote> r;
+    const QString lugar = QStringLiteral("COALESCE(Armazenamento, '')");
+    const QString fiscal = QStringLiteral("CASE WHEN ER = 'T' THEN 1 ELSE 0 END");
     db::sql::Statement q = db::sql::exec(
         banco,
-        QStringLiteral("SELECT Produto, Lote, SUM(Quantidade) Estoque, SUM(Unidade) Volumes FROM Estoque WHERE %1 "
-                       "GROUP BY Produto, Lote ORDER BY Produto, Lote")
-            .arg(condicoes(filtro)),
+        QStringLiteral("SELECT Produto, Lote, %2, %3, SUM(Quantidade) Estoque, SUM(Unidade) Volumes FROM Estoque WHERE %1 "
+                       "GROUP BY Produto, Lote, %2, %3 ORDER BY Produto, Lote, %2, %3")
+            .arg(condicoes(filtro), lugar, fiscal),
         ValoresFiltro(banco.backend(), filtro));
     while (q->next()) {
         const QVariant lote = q->value(1);
-        r.append({q->value(0).toString(), lote.isNull() ? QString() : lote.toString(), saldo(*q, 2)});
+        r.append({q->value(0).toString(), lote.isNull() ? QString() : lote.toString(), q->value(2).toString(),
+                  q->value(3).toInt() == 1, saldo(*q, 4)});
     }
     db::sql::checkFetch(*q);
     return r;

@@ -152,12 +152,17 @@ QVariantList ValoresFiltro(db::Backend b, const Filtro& filtro);
 // filter's values (`ValoresFiltro`) are bound where the subquery stands.
 QString SqlSaldoDoProduto(const QString& colunaProduto, const Filtro& filtro = {});
 
-// Stock of every product and lot (rows without a lot form their own group,
-// `lote` null), by one grouped statement over the whole table, in product
-// and lot order: the balances the archive of old records carries forward.
+// Stock of every product and lot, in each storage place, of the fiscal
+// stock and of the rest apart (rows without a lot form their own group,
+// `lote` null; a row without a place joins the lot's empty one), by one
+// grouped statement over the whole table, in product, lot, place and
+// fiscal order: the balances the archive of old records carries forward,
+// each group one opening row, so that every sum above reads the same after.
 struct SaldoProdutoLote {
     QString produto;
     QString lote;            // null: rows without a lot
+    QString armazenamento;   // empty: no storage place
+    bool fiscal = false;     // the rows of the fiscal stock (`ER` "T")
     Saldo saldo;
 };
 QList<SaldoProdutoLote> SaldosProdutosLotes(db::Database& banco, const Filtro& filtro = {});

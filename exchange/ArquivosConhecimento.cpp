@@ -203,8 +203,14 @@ QStringList RegistrosGerenciadoraRisco(const sales::DocumentoExportacao& d, cons
                  .fixo(101, QStringLiteral("0000000000"))
                  .brancos(111, 339)
                  .texto();
-        auto veiculo = [&](const char* tipo, const QString& placa) {
-            return registro("12")
+        // The tractor's record is one blank longer than every other record
+        // (450 characters, 338 closing blanks): the risk manager's import
+        // has always received it so, and each record is a line of its own
+        // (CR LF), so the extra blank past the layout is read as nothing;
+        // the file stays as the partner's side was set up against. The
+        // trailer's record has the 449 of all the others.
+        auto veiculo = [&](const char* tipo, const QString& placa, int fim) {
+            return RegistroConhecimento(112 + fim, QStringLiteral("registro 12"), nfe)
                 .fixo(1, QStringLiteral("12"))
                 .texto(3, 30, doc)
                 .fixo(33, QLatin1String(tipo))
@@ -213,11 +219,11 @@ QStringList RegistrosGerenciadoraRisco(const sales::DocumentoExportacao& d, cons
                 .brancos(95, 1)
                 .fixo(96, QStringLiteral("02"))
                 .zeros(98, 15, d.CGCVendedor, QStringLiteral("CPF do motorista"))
-                .brancos(113, 337)
+                .brancos(113, fim)
                 .texto();
         };
-        r << veiculo("01", d.PlacaCavalo);
-        if (d.ComCarreta) r << veiculo("09", d.PlacaCarreta);
+        r << veiculo("01", d.PlacaCavalo, TamanhoRegistroCavalo - 112);
+        if (d.ComCarreta) r << veiculo("09", d.PlacaCarreta, L - 112);
         r << registro("13")
                  .fixo(1, QStringLiteral("13"))
                  .texto(3, 30, doc)

@@ -15,6 +15,8 @@
 namespace exportacao {
 
 inline constexpr int TamanhoRegistroGerenciadora = 449;
+// The tractor's record 12, one blank longer (see RegistrosGerenciadoraRisco).
+inline constexpr int TamanhoRegistroCavalo = 450;
 inline constexpr int TamanhoLinhaBarreira = 161;
 inline const QString PastaBarreiraDigital = QStringLiteral("BarreiraDigital");
 inline const QString MensagemGerenciadoraRisco = QStringLiteral("Processo realizado com sucesso!!");

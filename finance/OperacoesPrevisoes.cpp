@@ -261,17 +261,21 @@ void Repetir(db::Database& banco, qint64 chave2, int vezes, std::optional<Curren
     t.commit();
 }
 
-bool AjustarValor(db::Database& banco, qint64 chave2, Currency valor, bool desconto, const QString& motivo,
+void AjustarValor(db::Database& banco, qint64 chave2, Currency valor, bool desconto, const QString& motivo,
                   std::optional<Currency> valorMostrado)
 {
     db::Transaction t(banco);
     // The new value is made from the one shown: still open with it.
     esperarAberta(banco, chave2, valorMostrado);
     const std::optional<Previsao> p = LerPrevisao(banco, chave2);
-    if (!p) return false;
+    if (!p) return;
+    // A discount larger than the value leaves the difference negative: the
+    // supplier owes it back (a credit agreed, a payment made twice), and the
+    // forecast says so until it is settled or changed; the value takes a
+    // sign, the clerk typed the amount and its reason, and the row keeps
+    // the trail. Refusing it left the clerk no way to record such a credit.
     Currency novo = desconto ? p->valor - valor : p->valor + valor;
     novo = novo.rounded(arredondamento::PrevisaoAjustada);
-    if (novo < Currency()) return false;
     db::sql::exec(banco, QStringLiteral("UPDATE Orcamento SET Valor = ? WHERE Chave2 = ?"),
                   {dinheiroPrevisao(banco.backend(), novo), chave2});
     auditarPrevisao(banco, p->documento,
@@ -279,7 +283,6 @@ bool AjustarValor(db::Database& banco, qint64 chave2, Currency valor, bool desco
                         + formato::FormatFloat(QStringLiteral("#,##0.00"), valor),
                     motivo);
     t.commit();
-    return true;
 }
 
 }

@@ -22,8 +22,6 @@ inline const QString MensagemPlanoUnificar =
     QStringLiteral("Somente é possível unificar títulos de um mesmo plano de contas");
 inline const QString MensagemDesfazerPago =
     QStringLiteral("Não é possível desfazer: há previsões geradas por esta operação que já foram pagas.");
-inline const QString MensagemDescontoMaior =
-    QStringLiteral("O desconto é maior que o valor do título.");
 
 // Origin codes of `Orcamento.Origem`.
 inline const QString OrigemParcela = QStringLiteral("PN");
@@ -97,9 +95,9 @@ QString DocumentoRepeticao(const QString& documento, int k, int total);
 void Repetir(db::Database& banco, qint64 chave2, int vezes, std::optional<Currency> valorMostrado = std::nullopt);
 
 // A discount (`desconto`) or addition of `valor` on forecast `chave2`,
-// with its audit row carrying the kind and the reason. False (nothing
-// written) when a discount exceeds the forecast's value. Throws db::Error.
-bool AjustarValor(db::Database& banco, qint64 chave2, Currency valor, bool desconto, const QString& motivo,
+// with its audit row carrying the kind and the reason; a discount larger
+// than the value leaves it negative. Throws db::Error.
+void AjustarValor(db::Database& banco, qint64 chave2, Currency valor, bool desconto, const QString& motivo,
                   std::optional<Currency> valorMostrado = std::nullopt);
 
 }

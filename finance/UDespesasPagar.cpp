@@ -1036,10 +1036,7 @@ void TFDespesasPagar::SBDescontoClick()
     const Currency valor = QDespesas.FieldByName(QStringLiteral("Valor")).AsCurrency();
     const std::optional<AjusteInformado> a = PedirAjuste();
     if (!a) return;
-    if (!finance::previsoes::AjustarValor(m_banco, chave2, a->valor, a->desconto, a->motivo, valor)) {
-        ui::ShowMessage(finance::previsoes::MensagemDescontoMaior);
-        return;
-    }
+    finance::previsoes::AjustarValor(m_banco, chave2, a->valor, a->desconto, a->motivo, valor);
     Reabrir(chave2);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/format/Formato.h"
 #include "platform/ui/ControlesDados.h"
+#include "platform/ui/JanelaMDI.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QDateEdit>
@@ -65,6 +66,16 @@ TFSaldos::TFSaldos(db::Database& banco, QWidget* parent) : QWidget(parent), m_ba
 
 TFSaldos::~TFSaldos()
 {
+}
+
+void TFSaldos::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (m_posicionada) return;
+    m_posicionada = true;
+    // At the top left of the main window's area, 537 by 375 with its frame
+    // (room for the four columns whole), whatever windows are open already.
+    ui::PosicionarNaAreaMDI(this, 537, 1 << 20, 375);
 }
 
 void TFSaldos::SpeedButton1Click()

@@ -27,8 +27,12 @@ public:
 
     void SpeedButton1Click();
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     db::Database& m_banco;
     ui::FonteDados* m_fonte;
+    bool m_posicionada = false;
 };
 

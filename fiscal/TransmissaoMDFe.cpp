@@ -19,6 +19,7 @@
 #include "platform/ui/JanelaParametros.h"
 #include "platform/ui/Mensagens.h"
 
+#include <QDir>
 #include <optional>
 
 namespace fiscal {
@@ -78,9 +79,13 @@ bool TFMDFEletronico::imprimirDAMDFE(TFRel_MDFEletronico& rel, const QString& pa
         return false;
     }
     // The paper copy: on the default printer, or, on a workstation without
-    // one, on the printer or the PDF the clerk chooses in the print dialog
-    // (whose PDF route proposes the manifest's own file).
-    rel.QREL_NF.arquivoPdf = pdf;
+    // one, on the printer or the PDF the clerk chooses in the print dialog.
+    // The manifest's own file was written just above, at every issue and
+    // reprint: proposing it there would only ask to overwrite it with the
+    // same pages. The PDF route proposes a copy named for the manifest in
+    // the working folder, where any printout's PDF is proposed; the clerk
+    // who gives the dialog up is told where the manifest's own file is.
+    rel.QREL_NF.arquivoPdf = QDir::current().filePath(QStringLiteral("DAMDFE ") + chave + QStringLiteral(".pdf"));
     const bool impresso = Imprimir ? Imprimir(rel, &erro) : rel.QREL_NF.printDirect({}, 1, &erro);
     if (impresso) return true;
     AvisarNaoImpresso(QStringLiteral("O DAMDFE não foi impresso.\n\n%1\n\nO arquivo \"%2\" foi gravado.").arg(erro, pdf), erro);

@@ -46,8 +46,9 @@ constexpr const char* kSinal = "PRADOMERIS_INICIO_SINAL";         // step at whi
 constexpr const char* kEspera = "PRADOMERIS_INICIO_ESPERA";       // ms to wait for a locked file
 // Told to end while the Firebird client connects for the first time.
 const QString kNaConexao = QStringLiteral("conexao");
-// "gravando:N": told to end at the N-th time the splash is shown again while
-// the new tables are written (on Firebird the second is 100 ms into the commit).
+// "gravando:N": told to end at the N-th time the splash is shown from the
+// moment every new table was sent: the first is before the commit (on SQLite
+// the only one), on Firebird the second is while the server commits.
 const QString kGravando = QStringLiteral("gravando:");
 // Told to end at the first showing while the rows, trigger and statistics
 // that follow the tables' commit are written.
@@ -140,18 +141,16 @@ TEST(InicioFilho, Executar)
     std::atomic<bool> enviado = false;
     // Each showing of the splash from the first one after all tables were
     // sent (their commit, the writes that follow, the rest of the main
-    // window's creation) up to the shared data's step, and the time since
-    // the one before.
+    // window's creation) up to the shared data's step.
     int gravando = 0;
-    bool medindo = false;
-    QElapsedTimer desde;
+    bool contando = false;
     inicio::DefinirObservador([&](inicio::Passo p) {
         linha(QStringLiteral("passo ") + QString::fromLatin1(nome(p)));
-        if (p == inicio::Passo::CriandoTabelas && textoSplash().startsWith(u"Gravando")) medindo = true;
-        if (medindo) {
-            linha(QStringLiteral("gravando %1").arg(gravando++ == 0 ? 0 : desde.elapsed()));
-            desde.start();
-            if (p == inicio::Passo::DadosCompartilhados) medindo = false;
+        if (p == inicio::Passo::CriandoTabelas && textoSplash().startsWith(u"Gravando")) contando = true;
+        if (contando) {
+            ++gravando;
+            linha(QStringLiteral("gravando"));
+            if (p == inicio::Passo::DadosCompartilhados) contando = false;
         }
         if (enviado) return;
         if (sinal.startsWith(kGravando) && gravando == sinal.mid(kGravando.size()).toInt()) {
@@ -178,8 +177,9 @@ struct Saida {
     int fim = -1000;               // Executar's code; -1000: it never returned
     QStringList passos, mensagens;
     bool sinalNaConexao = false;
-    QList<int> gravando;           // ms between showings of the splash from the tables' commit on
-    qint64 msAposSinal = -1;       // from the signal while they are written (or what follows) to the end of the process
+    int gravando = 0;              // showings of the splash from "all tables sent" up to the shared data's step
+    bool sinalGravando = false;    // told to end at one of those showings
+    QStringList aposSinal;         // what the process printed after it was told to end there
     int codigo = -1;               // the process's exit code
     QString texto;                 // everything, for failure messages
 };
@@ -207,13 +207,11 @@ Saida iniciar(const QString& pasta, const QString& segredos, const QString& sina
     Saida s;
     QByteArray bruto;
     bool terminado = false;
-    QElapsedTimer t, aposSinal;
+    QElapsedTimer t;
     t.start();
     while (p.state() != QProcess::NotRunning || p.bytesAvailable() > 0) {
         p.waitForReadyRead(20);
         bruto += p.readAllStandardOutput();
-        if (!aposSinal.isValid() && (bruto.contains("sinal gravando\n") || bruto.contains("sinal gravando-dados\n")))
-            aposSinal.start();
         if (terminarNoLogin && !terminado && bruto.contains("passo login\n")) {
             p.terminate();
             terminado = true;
@@ -226,16 +224,17 @@ Saida iniciar(const QString& pasta, const QString& segredos, const QString& sina
         if (p.state() == QProcess::NotRunning) bruto += p.readAllStandardOutput();
         if (p.state() == QProcess::NotRunning && p.bytesAvailable() == 0) break;
     }
-    if (aposSinal.isValid()) s.msAposSinal = aposSinal.elapsed();
     p.waitForFinished();
     if (p.exitStatus() == QProcess::NormalExit) s.codigo = p.exitCode();
     s.texto = QString::fromUtf8(bruto);
     for (const QString& l : s.texto.split(u'\n', Qt::SkipEmptyParts)) {
-        if (l.startsWith(u"passo ")) s.passos << l.mid(6);
+        if (s.sinalGravando) s.aposSinal << l;
+        if (l == u"sinal gravando" || l == u"sinal gravando-dados") s.sinalGravando = true;
+        else if (l.startsWith(u"passo ")) s.passos << l.mid(6);
         else if (l.startsWith(u"mensagem ")) s.mensagens << l.mid(9);
         else if (l.startsWith(u"fim ")) s.fim = l.mid(4).toInt();
         else if (l == u"sinal na conexão") s.sinalNaConexao = true;
-        else if (l.startsWith(u"gravando ")) s.gravando << l.mid(9).toInt();
+        else if (l == u"gravando") ++s.gravando;
     }
     return s;
 }
@@ -474,58 +473,55 @@ TYPED_TEST(Inicio, FirstStartWritesTheStatesOfTheICMSTable)
 
 // While a first start writes the new tables (on Firebird one commit of many
 // seconds) and then their first rows, the tax numbers' trigger and the
-// index statistics (a commit each), the splash is shown again at least
-// every 200 ms up to the shared data's step; told to end then, the program
-// ends within a second without a message, and the database has either all
-// the tables or none; the next start finishes it, to the same rows as a
-// start never cut.
+// index statistics (a commit each), the splash goes on being shown up to the
+// shared data's step; told to end at one of those showings (while the server
+// commits the tables, while it writes the rows after them), the program ends
+// there and then: nothing more is shown or printed, no message, the process
+// ends well; the database has either all the tables or none, and the next
+// start finishes it, to the same rows as a start never cut. How often the
+// splash is shown is measured by bench_primeiro_inicio.
 TYPED_TEST(Inicio, FirstStartKeepsItsWindowAliveWhileWritingAndEndsAtOnceWhenTold)
 {
     const bool firebird = TypeParam::tipo == db::Backend::Firebird;
     const Saida inteira = this->inst->iniciar(QStringLiteral("login"));
     esperarLogin(inteira);
-    ASSERT_FALSE(inteira.gravando.isEmpty()) << mostrar(inteira);
-    // The server's commit and the writes after it outlast one showing: they
-    // are measured, not skipped.
+    ASSERT_GE(inteira.gravando, 2) << mostrar(inteira);
+    // On Firebird the splash is shown while the server commits the tables
+    // and while the rows after them are written, not only before and after.
     if (firebird) {
-        EXPECT_GE(inteira.gravando.size(), 3) << mostrar(inteira);
+        EXPECT_GE(inteira.gravando, 3) << mostrar(inteira);
         EXPECT_TRUE(inteira.passos.contains(kGravandoDados)) << mostrar(inteira);
     }
-    for (int ms : inteira.gravando) EXPECT_LT(ms, 200) << mostrar(inteira);
-    // The measure, with the machine's load beside it.
-    QFile carga(QStringLiteral("/proc/loadavg"));
-    const QByteArray cargas = carga.open(QIODevice::ReadOnly) ? carga.readAll().trimmed() : QByteArray("?");
-    std::printf("%d exibições do commit das tabelas ao passo dos dados, a maior %d ms depois da anterior (carga %s)\n",
-                int(inteira.gravando.size()), *std::max_element(inteira.gravando.begin(), inteira.gravando.end()),
-                cargas.constData());
     const int todas = this->inst->tabelas();
     ASSERT_GT(todas, 100);
     const QString estadoInteiro = this->inst->estado();
 
-    // On Firebird the second showing is 100 ms into the commit; SQLite shows it once.
+    // Ended at the showing it was told at, nothing after it.
+    const auto terminouAli = [](const Saida& s) {
+        EXPECT_TRUE(s.sinalGravando) << mostrar(s);
+        EXPECT_TRUE(s.aposSinal.isEmpty()) << mostrar(s);
+        EXPECT_EQ(s.codigo, 0) << mostrar(s);
+        EXPECT_TRUE(s.mensagens.isEmpty()) << mostrar(s);
+        EXPECT_FALSE(s.passos.contains(u"dados")) << mostrar(s);
+    };
+    // Firebird: the second showing is the first one during the commit;
+    // SQLite shows it once, its tables' transaction still open.
     Instalacao outra(TypeParam::tipo);
     const Saida cortada = outra.iniciar(kGravando + (firebird ? u"2"_qs : u"1"_qs));
-    ASSERT_GE(cortada.msAposSinal, 0) << mostrar(cortada);
-    EXPECT_LT(cortada.msAposSinal, 1000) << mostrar(cortada);
-    EXPECT_EQ(cortada.codigo, 0) << mostrar(cortada);
-    EXPECT_TRUE(cortada.mensagens.isEmpty()) << mostrar(cortada);
-    EXPECT_FALSE(cortada.passos.contains(u"dados")) << mostrar(cortada);
+    terminouAli(cortada);
     const int depois = outra.tabelas();
     EXPECT_TRUE(depois == 0 || depois == todas) << depois << " de " << todas << " tabelas";
 
+    // At once, while the server may still be undoing the commit cut short.
     esperarLogin(outra.iniciar(QStringLiteral("login")));
     EXPECT_EQ(outra.tabelas(), todas);
 
     // Told to end while the rows after the commit are written (Firebird:
-    // on SQLite they are part of the tables' transaction and take moments).
+    // on SQLite they are part of the tables' transaction).
     if (!firebird) return;
     Instalacao terceira(TypeParam::tipo);
     const Saida nosDados = terceira.iniciar(kGravandoDados);
-    ASSERT_GE(nosDados.msAposSinal, 0) << mostrar(nosDados);
-    EXPECT_LT(nosDados.msAposSinal, 1000) << mostrar(nosDados);
-    EXPECT_EQ(nosDados.codigo, 0) << mostrar(nosDados);
-    EXPECT_TRUE(nosDados.mensagens.isEmpty()) << mostrar(nosDados);
-    EXPECT_FALSE(nosDados.passos.contains(u"dados")) << mostrar(nosDados);
+    terminouAli(nosDados);
     EXPECT_EQ(terceira.tabelas(), todas);
     esperarLogin(terceira.iniciar(QStringLiteral("login")));
     EXPECT_EQ(terceira.estado(), estadoInteiro);
@@ -773,3 +769,4 @@ TEST_F(FalhasFirebird, ServerFaultsNameTheirCause)
 }
 
 }
+

@@ -5,6 +5,7 @@
 #include "core/testsupport/BancoAplicacao.h"
 #include "core/ArquivoMorto.h"
 #include "core/LancamentoCaixa.h"
+#include "core/SaldoEstoque.h"
 #include "core/UPar_ArquivoMorto.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/Sql.h"
@@ -20,7 +21,9 @@
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -229,6 +232,113 @@ TYPED_TEST(ArquivoMorto, BalancesSurviveAndOldMovementsGo)
     EXPECT_EQ(this->chaves("Vendas", "Chave"), QStringList{"V2"});
     EXPECT_EQ(this->chaves("BalancoFisico", "Chave"), QStringList{"B2"});
     EXPECT_EQ(this->chaves("BalancoProdutos", "Chave"), QStringList{"B2"});
+}
+
+namespace {
+// Every stock sum a reader takes (core/SaldoEstoque), of every product, at
+// every day from the limit on and over the whole table, of all the stock
+// and of the fiscal stock alone: figure -> quantity / volumes.
+QMap<QString, QString> somasEstoque(db::Database& d, const QStringList& produtos, const QDate& limite)
+{
+    const auto n = [](double v) { return QString::number(v, 'f', 6); };
+    const auto saldo = [&](const estoque::Saldo& s) { return n(s.quantidade) + u'/' + n(s.volumes); };
+    QMap<QString, QString> r;
+    for (const QDate& ate : {QDate(), limite, limite.addDays(1), limite.addDays(40)})
+        for (bool fiscal : {false, true}) {
+            estoque::Filtro f;
+            f.ate = ate;
+            f.fiscal = fiscal;
+            const QString como = QStringLiteral("%1%2").arg(ate.isValid() ? ate.toString(Qt::ISODate) : QStringLiteral("tudo"),
+                                                            fiscal ? QStringLiteral(" fiscal") : QString());
+            const QHash<QString, estoque::Saldo> todos = estoque::SaldosTodosProdutos(d, f);
+            const QHash<QString, double> quantidades = estoque::QuantidadesTodosProdutos(d, f);
+            const QHash<QString, estoque::Saldo> lista = estoque::SaldosProdutos(d, produtos, f);
+            for (const QString& p : produtos) {
+                const QString k = como + u' ' + p;
+                r[k + QStringLiteral(" produto")] = saldo(estoque::SaldoProduto(d, p, f));
+                r[k + QStringLiteral(" todos")] = todos.contains(p) ? saldo(todos.value(p)) : QStringLiteral("-");
+                r[k + QStringLiteral(" quantidades")] = quantidades.contains(p) ? n(quantidades.value(p)) : QStringLiteral("-");
+                r[k + QStringLiteral(" lista")] = lista.contains(p) ? saldo(lista.value(p)) : QStringLiteral("-");
+                for (const std::optional<double>& acima : {std::optional<double>(), std::optional<double>(estoque::LimiteDisponivel)}) {
+                    const QString corte = acima ? QStringLiteral(" disponível") : QString();
+                    for (const estoque::SaldoLote& l : estoque::SaldosPorLote(d, p, acima, f))
+                        r[QStringLiteral("%1 lote%2 %3 em %4").arg(k, corte, l.lote, l.armazenamento)] = saldo(l.saldo);
+                    for (const estoque::SaldoLote& l : estoque::SaldosPorLoteEmTodosLugares(d, p, acima, f))
+                        r[QStringLiteral("%1 lote%2 %3").arg(k, corte, l.lote)] = saldo(l.saldo);
+                    for (const estoque::SaldoArmazenamento& a : estoque::SaldosPorArmazenamento(d, p, acima, f))
+                        r[QStringLiteral("%1 lugar%2 %3").arg(k, corte, a.armazenamento)] = saldo(a.saldo);
+                }
+            }
+        }
+    return r;
+}
+}
+
+// After the archive every stock sum read from the limit on is what it was:
+// stock, volumes, fiscal stock, stock per lot, per storage place and per lot
+// in each place, over a table of rows of every kind (fiscal or not or
+// unmarked, with and without volumes, lot and place, cancelled, on the
+// limit day and after it), run twice at the same date.
+TYPED_TEST(ArquivoMorto, EveryStockSumIsTheSameAfterTheArchive)
+{
+    this->Popular();
+    const auto mov = [&](const QDate& data, const char* produto, Valores v) {
+        v.insert("Chave1", "00009");
+        v.insert("Data", QDateTime(data, QTime(15, 0)));
+        v.insert("Produto", produto);
+        v.insert("Tipo", "Saída2");
+        if (!v.contains("Cancelado")) v.insert("Cancelado", "F");
+        this->inserir("Estoque", v);
+    };
+    // The product: 10 units, fiscal, 10 volumes, in place P1.
+    mov(QDate(2025, 8, 1), "P4", {{"Quantidade", 10}, {"ER", "T"}, {"Unidade", 10}, {"Armazenamento", "P1"}});
+    const struct {
+        int dia;
+        const char* produto;
+        double quantidade;
+        QVariant unidade, er, lote, lugar, cancelado;
+    } linhas[] = {
+        {1, "P5", 12, 3, "T", "L1", "A1", {}},          {2, "P5", -2, -1, "T", "L1", "A1", {}},
+        {3, "P5", 5, {}, "F", "L1", "A2", {}},          {4, "P5", 7, 2, {}, "L2", {}, {}},
+        {5, "P5", 1.5, 1, "", "L2", "", {}},            {6, "P5", 4, 4, "T", {}, "A1", {}},
+        {7, "P5", 0.0005, {}, "T", "L3", "A1", {}},     {8, "P5", 9, 9, "T", "L1", "A1", "T"},
+        {9, "P5", -3, -3, "F", {}, {}, {}},             {10, "P5", 2, 1, "T", "L1", "A2", {}},
+        {11, "P6", -4, -2, "T", "L9", "A3", {}},        {12, "P6", 4, 2, "T", "L9", "A3", {}},
+        {13, "P6", 6, {}, "F", "", "A3", {}},           {14, "P6", 1, 1, "T", {}, {}, {}},
+    };
+    for (const auto& l : linhas) {
+        Valores v{{"Quantidade", l.quantidade}};
+        if (l.unidade.isValid()) v.insert("Unidade", l.unidade);
+        if (l.er.isValid()) v.insert("ER", l.er);
+        if (l.lote.isValid()) v.insert("Lote", l.lote);
+        if (l.lugar.isValid()) v.insert("Armazenamento", l.lugar);
+        if (l.cancelado.isValid()) v.insert("Cancelado", l.cancelado);
+        mov(QDate(2025, 9, l.dia), l.produto, v);
+    }
+    // On the limit day and after it.
+    mov(kLimiteArquivo, "P5", {{"Quantidade", 1}, {"Unidade", 1}, {"ER", "T"}, {"Lote", "L1"}, {"Armazenamento", "A1"}});
+    mov(QDate(2026, 1, 10), "P5", {{"Quantidade", -6}, {"Unidade", -2}, {"ER", "T"}, {"Lote", "L1"}, {"Armazenamento", "A1"}});
+    mov(QDate(2026, 1, 10), "P4", {{"Quantidade", -1}, {"Unidade", -1}, {"ER", "T"}, {"Armazenamento", "P1"}});
+
+    const QStringList produtos{"P1", "P2", "P3", "P4", "P5", "P6"};
+    const QMap<QString, QString> antes = somasEstoque(this->d, produtos, kLimiteArquivo);
+    for (int vez = 1; vez <= 2; ++vez) {
+        arquivomorto::Arquivar(this->d, kLimiteArquivo);
+        const QMap<QString, QString> depois = somasEstoque(this->d, produtos, kLimiteArquivo);
+        QStringList figuras = antes.keys() + depois.keys();
+        figuras.removeDuplicates();
+        figuras.sort();
+        QStringList diferencas;
+        for (const QString& k : figuras)
+            if (antes.value(k, QStringLiteral("(nenhuma)")) != depois.value(k, QStringLiteral("(nenhuma)")))
+                diferencas << QStringLiteral("%1: %2 -> %3").arg(k, antes.value(k, QStringLiteral("(nenhuma)")),
+                                                                 depois.value(k, QStringLiteral("(nenhuma)")));
+        EXPECT_TRUE(diferencas.isEmpty()) << "execução " << vez << ", " << diferencas.size() << " de " << antes.size()
+                                          << " somas mudaram:\n" << diferencas.join(u'\n').toStdString();
+    }
+    EXPECT_EQ(this->contar("SELECT COUNT(*) FROM Estoque WHERE Data < ?",
+                           {db::sql::toDb(this->d.backend(), db::FieldType::DateTime, QDateTime(kLimiteArquivo, QTime(0, 0)))}),
+              0);
 }
 
 TYPED_TEST(ArquivoMorto, SecondRunAtTheSameDateReplacesTheOpeningRows)

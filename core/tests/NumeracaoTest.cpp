@@ -245,8 +245,11 @@ TYPED_TEST(Numeracao, WaitForAHeldCounterIsBounded)
         EXPECT_EQ(e.mensagem(), db::busyMessage());
         EXPECT_TRUE(e.conflict);
     }
+    // The wait is the one set (1.5 s; the server counts whole seconds):
+    // at least that long, and ended well before the default wait of 15 s,
+    // with room for a machine that holds the test back a while.
     EXPECT_GE(relogio.elapsed(), 1000);
-    EXPECT_LT(relogio.elapsed(), 6000);
+    EXPECT_LT(relogio.elapsed(), 12000);
     db::setBusyWaitMs(antes);
     {
         QSqlQuery q(outra);

@@ -91,6 +91,14 @@ QByteArray bytesConhecimento(const QStringList& linhas)
 
 QString posConhecimento(const QString& linha, int de, int ate) { return linha.mid(de - 1, ate - de + 1); }
 
+// The length a record of the risk manager's file has: the tractor's record
+// 12 one more than the others.
+int tamanhoRegistro(const QString& linha)
+{
+    return linha.startsWith(u"12") && posConhecimento(linha, 33, 34) == u"01" ? TamanhoRegistroCavalo
+                                                                               : TamanhoRegistroGerenciadora;
+}
+
 // The Erro's message of a run (empty when it did not throw).
 template <class F>
 QString recusaConhecimento(F&& f)
@@ -110,7 +118,7 @@ TEST(GerenciadoraRisco, DoisBlocosComCarretaIgualAoLeiaute)
     const QStringList r = RegistrosGerenciadoraRisco(documentoFrete(), kAgora);
     // Two blocks of 8 records (two records 12 each), the empty NF skipped, one record 99.
     ASSERT_EQ(r.size(), 17);
-    for (const QString& l : r) EXPECT_EQ(l.size(), TamanhoRegistroGerenciadora) << l.left(2).toStdString();
+    for (const QString& l : r) EXPECT_EQ(l.size(), tamanhoRegistro(l)) << l.left(2).toStdString();
     EXPECT_EQ(posConhecimento(r[2], 33, 34), QStringLiteral("01"));
     EXPECT_EQ(posConhecimento(r[3], 33, 34), QStringLiteral("09"));
     EXPECT_EQ(r.last().left(11), QStringLiteral("99000000002"));
@@ -128,6 +136,33 @@ TEST(GerenciadoraRisco, SemCarretaUmRegistro12)
     const QStringList r = RegistrosGerenciadoraRisco(d, kAgora);
     ASSERT_EQ(r.size(), 8);
     EXPECT_EQ(bytesConhecimento(r), dadosteste::Ler(QStringLiteral(TEST_DATA_DIR "/TIDN-sem-carreta.txt")));
+}
+
+// The vehicle records: the tractor's of 450 characters (338 closing
+// blanks), the trailer's of 449 (337), with or without a trailer.
+TEST(GerenciadoraRisco, RegistrosDoVeiculo)
+{
+    const struct {
+        bool carreta;
+        QList<std::pair<const char*, int>> registros;   // (kind at 33-34, length)
+    } casos[] = {{true, {{"01", 450}, {"09", 449}}}, {false, {{"01", 450}}}};
+    for (const auto& c : casos) {
+        sales::DocumentoExportacao d = documentoFrete();
+        d.ComCarreta = c.carreta;
+        if (!c.carreta) d.PlacaCarreta.clear();
+        d.NFe = {d.NFe[0]};
+        QList<std::pair<QString, int>> vistos;
+        for (const QString& l : RegistrosGerenciadoraRisco(d, kAgora))
+            if (l.startsWith(u"12")) vistos.append({posConhecimento(l, 33, 34), int(l.size())});
+        QList<std::pair<QString, int>> esperados;
+        for (const auto& [tipo, tamanho] : c.registros) esperados.append({QString::fromLatin1(tipo), tamanho});
+        EXPECT_EQ(vistos, esperados) << (c.carreta ? "com carreta" : "sem carreta");
+        for (const QString& l : RegistrosGerenciadoraRisco(d, kAgora))
+            if (l.startsWith(u"12")) {
+                EXPECT_EQ(posConhecimento(l, 96, 112), QStringLiteral("02000012345678901"));
+                EXPECT_EQ(l.mid(112), QString(l.size() - 112, u' '));
+            }
+    }
 }
 
 TEST(GerenciadoraRisco, SemNFeSoORegistro99)
@@ -221,7 +256,7 @@ TEST(GerenciadoraRisco, ValorQueNaoCabeRecusado)
     sales::DocumentoExportacao texto = documentoFrete();
     texto.NomeVendedor = QString(80, u'X');
     texto.Documento = QString(40, u'1');
-    for (const QString& l : RegistrosGerenciadoraRisco(texto, kAgora)) EXPECT_EQ(l.size(), TamanhoRegistroGerenciadora);
+    for (const QString& l : RegistrosGerenciadoraRisco(texto, kAgora)) EXPECT_EQ(l.size(), tamanhoRegistro(l));
 }
 
 TEST(BarreiraDigital, LinhasIguaisAoLeiaute)

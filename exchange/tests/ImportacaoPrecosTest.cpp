@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -33,14 +34,19 @@ namespace {
 // The .xls workbooks are read by the helper program of this build.
 const bool leitorXlsDoBuild = (office::LeitorXls() = QStringLiteral(CAMINHO_LEITOR_XLS), true);
 
-// The .xls files that once crashed the reader (fuzz findings).
-QStringList xlsDanificados()
+// The .xls files of a folder of the test data.
+QStringList xlsDaPasta(const char* pasta)
 {
-    const QDir pasta(QStringLiteral(TEST_DATA_DIR "/fuzz-precos"));
+    const QDir d(QStringLiteral(TEST_DATA_DIR "/") + QLatin1String(pasta));
     QStringList r;
-    for (const QString& nome : pasta.entryList({QStringLiteral("*.xls")}, QDir::Files)) r << pasta.filePath(nome);
+    for (const QString& nome : d.entryList({QStringLiteral("*.xls")}, QDir::Files)) r << d.filePath(nome);
     return r;
 }
+// The .xls files that show a fault of the system's spreadsheet library
+// (kept apart from the fuzz seeds: see their README).
+QStringList xlsFalhaDaBiblioteca() { return xlsDaPasta("xls-falha-da-biblioteca"); }
+// Every .xls that once crashed the reader: the fuzz findings and those.
+QStringList xlsDanificados() { return xlsDaPasta("fuzz-precos") + xlsFalhaDaBiblioteca(); }
 
 // The helper replaced by one that crashes, as the library does on some
 // damaged workbooks; the real one back at the end.
@@ -295,6 +301,35 @@ TEST(LeituraPrecos, XlsDanificadoRecusadoComMensagem)
                                          "uma falha ao lê-la).")
                               .arg(arquivo));
         EXPECT_TRUE(r.linhas.isEmpty());
+    }
+}
+
+// A workbook that shows a fault of the system's spreadsheet library comes
+// back, in both layouts, with the library's refusal as the reader words it
+// and no rows; where the helper ends in the fault instead (the sanitizers'
+// build stops it there), with the reader's message for a helper that fell.
+TEST(LeituraPrecos, XlsComFalhaDaBibliotecaRecusadoPelaBiblioteca)
+{
+    ASSERT_TRUE(leitorXlsDoBuild);
+    const QStringList arquivos = xlsFalhaDaBiblioteca();
+    ASSERT_FALSE(arquivos.isEmpty());
+    for (const QString& arquivo : arquivos) {
+        const QRegularExpression recusa(
+            QStringLiteral("^A planilha %1 está danificada ou não é uma pasta de trabalho do Excel \\(código -?[0-9]+\\)\\.$")
+                .arg(QRegularExpression::escape(arquivo)));
+        for (ModeloPreco modelo : {ModeloPreco::Modelo1, ModeloPreco::Modelo2}) {
+            const PlanilhaPrecos r = LerArquivoPrecos(arquivo, modelo);
+            EXPECT_TRUE(recusa.match(r.erro).hasMatch()) << r.erro.toStdString();
+            EXPECT_TRUE(r.linhas.isEmpty()) << arquivo.toStdString();
+            EXPECT_TRUE(r.recusadas.isEmpty()) << arquivo.toStdString();
+        }
+        LeitorXlsQueCai queda;
+        const PlanilhaPrecos r = LerArquivoPrecos(arquivo, ModeloPreco::Modelo2);
+        EXPECT_EQ(r.erro, QStringLiteral("Planilha .xls danificada ou ilegível: %1 (o leitor de planilhas parou com "
+                                         "uma falha ao lê-la).")
+                              .arg(arquivo));
+        EXPECT_TRUE(r.linhas.isEmpty());
+        EXPECT_TRUE(r.recusadas.isEmpty());
     }
 }
 

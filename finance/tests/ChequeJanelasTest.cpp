@@ -141,7 +141,7 @@ TYPED_TEST(JanelasCheque, OChequeEOTotalBaixadoQuandoOutraEstacaoMudaUmValor)
         auto outra = bancoteste::OutraEstacao(this->d);
         ASSERT_TRUE(outra);
         const qint64 nf2 = this->contar(QStringLiteral("SELECT Chave2 FROM Orcamento WHERE Documento = 'NF 2'"));
-        ASSERT_TRUE(finance::previsoes::AjustarValor(*outra, nf2, Currency::fromInt(10), false, QStringLiteral("multa")));
+        finance::previsoes::AjustarValor(*outra, nf2, Currency::fromInt(10), false, QStringLiteral("multa"));
         db::sql::dropCache(outra->connectionName());
         outra->close();
     }

@@ -122,15 +122,49 @@ TYPED_TEST(OperacoesPrevisoes, UnificationOfOneAccountAndItsUndo)
 TYPED_TEST(OperacoesPrevisoes, DiscountAndAdditionAreAudited)
 {
     const qint64 p = this->previsao("100");
-    EXPECT_FALSE(AjustarValor(this->d, p, Currency::fromCents(10001), true, QStringLiteral("erro")));
-    EXPECT_EQ(this->auditoriasPrevisoes(), 0);
-    ASSERT_TRUE(AjustarValor(this->d, p, Currency::fromInt(10), true, QStringLiteral("pontualidade")));
-    ASSERT_TRUE(AjustarValor(this->d, p, Currency::fromCents(250), false, QStringLiteral("multa")));
+    AjustarValor(this->d, p, Currency::fromInt(10), true, QStringLiteral("pontualidade"));
+    AjustarValor(this->d, p, Currency::fromCents(250), false, QStringLiteral("multa"));
     EXPECT_EQ(this->linhas(), QStringList{"00007|NF 10|92.50|0|-|2026-03-20|aberto"});
-    ASSERT_TRUE(AjustarValor(this->d, p, Currency::fromCents(9250), true, QStringLiteral("quitação")));
+    AjustarValor(this->d, p, Currency::fromCents(9250), true, QStringLiteral("quitação"));
     EXPECT_EQ(this->linhas(), QStringList{"00007|NF 10|0.00|0|-|2026-03-20|aberto"});
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM LogSeguranca WHERE Origem = 'Previsões' AND "
                                           "Operacao = 'Desconto de 10,00' AND Funcao = 'pontualidade'")),
               1);
     EXPECT_EQ(this->auditoriasPrevisoes(), 3);
+}
+
+// The new value of a forecast after a discount or an addition, over every
+// kind of amount: smaller, equal and larger than the value, a fraction of a
+// cent on either side of the half. A discount larger than the value leaves
+// the negative difference (what the supplier owes back), audited as any other.
+TYPED_TEST(OperacoesPrevisoes, NewValueOfEveryDiscountAndAddition)
+{
+    const struct {
+        const char* valor;
+        bool desconto;
+        qint64 ajusteRaw;   // ten-thousandths
+        const char* novo;
+    } casos[] = {
+        {"100", true, 100000, "90.00"},      {"100", true, 1000000, "0.00"},     {"100", true, 1000100, "-0.01"},
+        {"100", true, 2000000, "-100.00"},   {"0", true, 50000, "-5.00"},        {"-5", true, 10000, "-6.00"},
+        {"100", false, 25000, "102.50"},     {"0", false, 10000, "1.00"},        {"-5", false, 100000, "5.00"},
+        {"100", true, 50, "100.00"},         {"100", true, 150, "99.98"},        {"100", true, 1000050, "0.00"},
+        {"100", true, 1000150, "-0.02"},     {"100", false, 50, "100.00"},       {"100", false, 150, "100.02"},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        const QString doc = QStringLiteral("NF %1").arg(++n);
+        const qint64 p = this->previsao(c.valor, doc);
+        const QString rotulo = QStringLiteral("%1 %2 %3").arg(QString::fromLatin1(c.valor), c.desconto ? QStringLiteral("-") : QStringLiteral("+"))
+                                   .arg(Currency::fromRaw(c.ajusteRaw).toPlainString(4));
+        try {
+            AjustarValor(this->d, p, Currency::fromRaw(c.ajusteRaw), c.desconto, QStringLiteral("caso"));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << rotulo.toStdString() << ": " << e.what();
+        }
+        EXPECT_EQ(this->linhas(QStringLiteral("Chave2 = %1").arg(p)),
+                  QStringList{QStringLiteral("00007|%1|%2|0|-|2026-03-20|aberto").arg(doc, QString::fromLatin1(c.novo))})
+            << rotulo.toStdString();
+    }
+    EXPECT_EQ(this->auditoriasPrevisoes(), qlonglong(std::size(casos)));
 }

@@ -11,10 +11,15 @@
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/ControlesDados.h"
+#include "platform/ui/JanelaMDI.h"
 #include "sales/TabelasVendas.h"
 #include "stock/TabelasEstoque.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
@@ -263,6 +268,43 @@ TYPED_TEST(RelContas, BalancesOfRowsWithFourPlaces)
     ASSERT_EQ(janela.DBGSaldos->model()->rowCount(), 1);
     EXPECT_EQ(janela.QSaldos.FieldByName(QStringLiteral("Total")).AsCurrency(), Currency::fromRaw(100175));
     EXPECT_EQ(janela.QSaldos.FieldByName(QStringLiteral("SaldoConciliado")).AsCurrency(), Currency::fromRaw(100125));
+}
+
+// Opened from the menu on a 1366x768 screen, the window places itself at
+// the top left of the main window's area at its own size, and shows the
+// grid's four columns whole, their captions uncut.
+TYPED_TEST(RelContas, BalancesWindowOpensAtTheTopLeftWithEveryColumnWhole)
+{
+    this->caixa("01/03", 100, "S1", {{"Operacao", "02"}, {"Conciliacao", diaRC("02/03")}});
+    this->caixa("05/03", 10, "S5", {{"Operacao", "03"}, {"Conciliacao", diaRC("25/03")}});
+    this->caixa("10/03", 0.35, "S6", {{"Operacao", "01"}});
+    QMdiArea area;
+    area.resize(1366, 768 - 120);   // the main window's area under its menu, toolbar and status bar
+    ASSERT_TRUE(janelateste::Abrir(area));
+    // Another window open already: the new one still goes to the top left.
+    QWidget* outra = new QWidget;
+    outra->setWindowTitle(QStringLiteral("Outra"));
+    ui::AbrirNaAreaMDI(&area, outra)->setGeometry(4, 4, 700, 400);
+    auto* janela = new TFSaldos(this->d);
+    QMdiSubWindow* quadro = ui::AbrirNaAreaMDI(&area, janela);
+    QApplication::processEvents();
+    EXPECT_EQ(quadro->pos(), QPoint(4, 4));
+    EXPECT_GE(quadro->width(), 537);
+    EXPECT_GE(quadro->height(), 375);
+    EXPECT_TRUE(area.viewport()->rect().contains(quadro->geometry())) << quadro->width() << "x" << quadro->height();
+    janela->DTPData->setDate(QDate(2026, 3, 10));
+    janela->SpeedButton1->click();
+    QHeaderView* cabecalho = janela->DBGSaldos->horizontalHeader();
+    int colunas = 0;
+    for (int c = 0; c < cabecalho->count(); ++c) {
+        if (cabecalho->isSectionHidden(c)) continue;
+        const QString titulo = janela->DBGSaldos->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_GE(cabecalho->sectionSize(c), cabecalho->fontMetrics().horizontalAdvance(titulo) + 8) << titulo.toStdString();
+        colunas += cabecalho->sectionSize(c);
+    }
+    EXPECT_LE(colunas, janela->DBGSaldos->viewport()->width());
+    janelateste::Foto(*quadro, QStringLiteral("saldos-na-area"));
+    quadro->close();
 }
 
 // ---- expenses

@@ -143,20 +143,25 @@ TYPED_TEST(JanelaOperacoesPrevisoes, RepeatUnifyAndDiscountFromTheWindow)
     EXPECT_EQ(this->respostas.ultimo(), MensagemSucesso);
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Valor FROM Orcamento WHERE Origem = 'U'")).toDouble(), 160.0);
 
-    // A discount larger than the value is refused; a smaller one is applied on the same row.
+    // A discount is applied on the same row; one larger than the value
+    // leaves it negative, without a word.
     const qint64 unificada = this->valor(QStringLiteral("SELECT Chave2 FROM Orcamento WHERE Origem = 'U'")).toLongLong();
     ASSERT_TRUE(w->QDespesas.Locate(QStringLiteral("Chave2"), unificada));
     AjusteInformado a;
-    a.valor = Currency::fromInt(200);
+    a.valor = Currency::fromInt(15);
     a.desconto = true;
     a.motivo = QStringLiteral("acordo");
     w->PedirAjuste = [&] { return std::optional<AjusteInformado>(a); };
-    this->clicar(*w, "SBDesconto");
-    EXPECT_EQ(this->respostas.ultimo(), MensagemDescontoMaior);
-    a.valor = Currency::fromInt(15);
+    const int mensagens = int(this->respostas.textos().size());
     this->clicar(*w, "SBDesconto");
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Valor FROM Orcamento WHERE Origem = 'U'")).toDouble(), 145.0);
     EXPECT_EQ(w->QDespesas.FieldByName(QStringLiteral("Chave2")).AsInteger(), unificada);
+    a.valor = Currency::fromInt(200);
+    this->clicar(*w, "SBDesconto");
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Valor FROM Orcamento WHERE Origem = 'U'")).toDouble(), -55.0);
+    EXPECT_EQ(w->QDespesas.FieldByName(QStringLiteral("Chave2")).AsInteger(), unificada);
+    EXPECT_EQ(w->QDespesas.FieldByName(QStringLiteral("Valor")).AsCurrency(), Currency::fromInt(-55));
+    EXPECT_EQ(int(this->respostas.textos().size()), mensagens);
 
     // Undo from the origin view.
     this->clicar(*w, "SBOrigem");

@@ -166,7 +166,9 @@ TYPED_TEST(TransmissaoMDFe, EmiteReimprimeCancelaEEncerra)
     EXPECT_EQ(validarMDFe(proc, QStringLiteral("procMDFe_v3.00.xsd")), QString());
     const QString pdf = this->arquivo("PdfMDFe", k + ".PDF");
     ASSERT_TRUE(QFile::exists(pdf));
-    EXPECT_EQ(this->propostos, QStringList{pdf});   // printed to PDF: the manifest's own file
+    // The print dialog's PDF route proposes a copy named for the manifest in
+    // the working folder, never the manifest's own file just written.
+    EXPECT_EQ(this->propostos, QStringList{QDir::current().filePath(QStringLiteral("DAMDFE ") + k + QStringLiteral(".pdf"))});
     QFile::remove(pdf);
 
     // Reprint: neither send nor query, the PDF written again and one more page.

@@ -203,19 +203,33 @@ extern "C" ISC_STATUS ISC_EXPORT_VARARG isc_start_transaction(ISC_STATUS* status
     return r;
 }
 
-extern "C" ISC_STATUS ISC_EXPORT isc_commit_transaction(ISC_STATUS* status, isc_tr_handle* transaction)
-{
-    using namespace db::firebird;
-    static auto f = realFn<Encerramento>("isc_commit_transaction");
-    return encerrar(f, status, transaction, false);
-}
-
 extern "C" ISC_STATUS ISC_EXPORT isc_rollback_transaction(ISC_STATUS* status, isc_tr_handle* transaction)
 {
     using namespace db::firebird;
     static auto f = realFn<Encerramento>("isc_rollback_transaction");
     // A rollback that failed leaves no transaction the client can still use.
     return encerrar(f, status, transaction, true);
+}
+
+extern "C" ISC_STATUS ISC_EXPORT isc_commit_transaction(ISC_STATUS* status, isc_tr_handle* transaction)
+{
+    using namespace db::firebird;
+    static auto f = realFn<Encerramento>("isc_commit_transaction");
+    const isc_tr_handle t = transaction ? *transaction : 0;
+    const ISC_STATUS r = encerrar(f, status, transaction, false);
+    // A commit the server refused (a table made twice, a unique index over
+    // rows that repeat) leaves the transaction open on the server, holding
+    // every row and lock it took, while the driver forgets its handle after
+    // any commit: its rollback afterwards finds none, and the transaction
+    // lived on until the connection closed, so the next try of the same
+    // writes waited for it or collided with it. It is undone here, and the
+    // commit's error stays what the caller reads.
+    if (r != 0 && t != 0) {
+        ISC_STATUS_ARRAY outro = {};
+        isc_tr_handle resto = t;
+        isc_rollback_transaction(outro, &resto);
+    }
+    return r;
 }
 
 extern "C" ISC_STATUS ISC_EXPORT isc_dsql_allocate_statement(ISC_STATUS* status, isc_db_handle* database,

@@ -4,7 +4,11 @@
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <algorithm>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <atomic>
 #include <QDateTime>
 #include <map>
@@ -465,6 +469,13 @@ QHash<QString, QHash<QString, bool>> existingColumns(Database& db, const QList<c
     return r;
 }
 
+// A stop the progress asked for.
+Error interrupted()
+{
+    return Error(QStringLiteral("A criação das tabelas do banco de dados foi interrompida; ela continua no "
+                                "próximo início do sistema."));
+}
+
 // The statements that bring the database up to its declarations, run in
 // order. On Firebird they all go in one transaction, committed once: the
 // server writes a commit of metadata to disk with several forced writes, so a
@@ -492,6 +503,9 @@ public:
             // (it writes every new table's metadata to disk): the caller goes
             // on hearing that all was sent while it runs. It is not stopped
             // once sent, so what the caller answers then is not heeded.
+            // The caller hears "all sent" first once the last block is back,
+            // before the commit, where a stop is still heeded (nothing is
+            // committed); only the calls after that one come during the commit.
             const int total = int(m_texts.size());
             Transaction tx(m_db);
             if (m_progress) {
@@ -506,8 +520,10 @@ public:
                         });
                     },
                     [&] {
-                        if (!m_progress(sent, total)) stop = true;
+                        const int done = sent;
+                        if (done < total && !m_progress(done, total)) stop = true;
                     });
+                if (stop) throw interrupted();
             } else {
                 sendBlocks([](int) {});
             }
@@ -526,11 +542,6 @@ public:
     }
 
 private:
-    static Error interrupted()
-    {
-        return Error(QStringLiteral("A criação das tabelas do banco de dados foi interrompida; ela continua no "
-                                    "próximo início do sistema."));
-    }
     void tick(int done)
     {
         if (m_progress && !m_progress(done, int(m_texts.size()))) throw interrupted();
@@ -641,9 +652,8 @@ void normalizeDates(Database& db, const QList<const TableDef*>& tables, const QS
 }
 }
 
-void ensure(Database& db, const EnsureProgress& progress) { ensure(db, Schema::all(), progress); }
-
-void ensure(Database& db, const QList<const TableDef*>& tables, const EnsureProgress& progress)
+namespace {
+void ensureOnce(Database& db, const QList<const TableDef*>& tables, const EnsureProgress& progress)
 {
     QSet<QString> have;
     for (const QString& t : db.connection().tables()) have.insert(t.toUpper());
@@ -710,6 +720,70 @@ void ensure(Database& db, const QList<const TableDef*>& tables, const EnsureProg
         for (const TableDef* t : rebuild)
             for (int i = 0; i < t->indexes().size(); ++i)
                 if (!now.contains(ddl::indexName(*t, i).toUpper())) sql::execDirect(db, ddl::createIndex(b, *t, i));
+    }
+}
+
+// Another attachment was changing the same metadata: a start cut short
+// whose transaction the server is still undoing (it drops a dead client's
+// work only after a while, and until then a commit that makes the same
+// tables again fails in the server's own bookkeeping), or another station
+// creating the same tables at the same moment.
+bool metadataChangedMeanwhile(const Error& e)
+{
+    return e.conflict || e.serverText.contains(QLatin1String("unsuccessful metadata update"), Qt::CaseInsensitive);
+}
+
+// Whether another program is attached to the database as this user (a
+// station, or a start cut short that the server has not let go yet); this
+// program's own connections and the server's helpers are not counted.
+// False when the server does not say.
+bool otherAttachments(Database& db)
+{
+    try {
+        return sql::hasRow(db,
+                           QStringLiteral("SELECT 1 FROM MON$ATTACHMENTS WHERE COALESCE(MON$SYSTEM_FLAG, 0) = 0 "
+                                          "AND COALESCE(MON$REMOTE_PID, 0) <> ?"),
+                           {QCoreApplication::applicationPid()});
+    } catch (const Error&) {
+        return false;
+    }
+}
+}
+
+void ensure(Database& db, const EnsureProgress& progress) { ensure(db, Schema::all(), progress); }
+
+void ensure(Database& db, const QList<const TableDef*>& tables, const EnsureProgress& progress)
+{
+    // On SQLite, and inside a transaction of the caller's, it runs once: the
+    // caller's transaction is what is undone on a failure.
+    if (db.backend() != Backend::Firebird || Transaction::active(db)) return ensureOnce(db, tables, progress);
+    // On a server the creation is undone whole when its commit fails; when
+    // another attachment's change of the same metadata made it fail, it is
+    // run again from the catalogue as it is then (what the other committed
+    // is not made again), within the wait for other workstations. The
+    // progress goes on being told meanwhile, and a stop it asks for is heeded.
+    QDeadlineTimer deadline(busyWaitMs());
+    int total = 0;
+    const EnsureProgress told = [&](int done, int all) {
+        total = all;
+        return !progress || progress(done, all);
+    };
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return ensureOnce(db, tables, progress ? told : EnsureProgress());
+        } catch (const Error& e) {
+            // The other's work may be gone by the time the failure comes
+            // back: one more run is always made; after that only while
+            // another attachment is there, so a declaration the server
+            // refuses by itself is told at once.
+            if (!metadataChangedMeanwhile(e) || deadline.hasExpired() || (attempt > 1 && !otherAttachments(db))) throw;
+        }
+        sql::dropCache(db.connectionName());
+        QDeadlineTimer pause(qMin<qint64>(250, deadline.remainingTime()));
+        while (!pause.hasExpired()) {
+            QThread::msleep(quint64(std::clamp<qint64>(pause.remainingTime(), 1, 50)));
+            if (progress && total > 0 && !progress(0, total)) throw interrupted();
+        }
     }
 }
 

@@ -166,11 +166,15 @@ QSet<QString> existingIndexes(Database& db);
 // How far the creation has come: called with 0 of `total` statements before
 // the first and again after each, only when there is something to create.
 // Returning false stops it: ensure throws db::Error, and what it had not
-// committed is left for the next ensure. On Firebird, while the one commit
-// runs, it is called again with `total` of `total` about every 100 ms, from
-// the calling thread; the commit cannot be stopped then and the answer is not
-// heeded: a caller that must end at once may end the process, and the server
-// keeps the commit whole or undoes it whole. It must not use the database.
+// committed is left for the next ensure. The first call with `total` of
+// `total` comes once everything was sent, before anything is committed (a
+// stop is still heeded there). On Firebird, while the one commit runs, it is
+// called again with `total` of `total` about every 50 ms, from the calling
+// thread; the commit cannot be stopped then and the answer is not heeded: a
+// caller that must end at once may end the process, and the server keeps the
+// commit whole or undoes it whole. When a creation on Firebird is run again
+// (see ensure) it is told from 0 again, and meanwhile with 0 of the last
+// `total`. It must not use the database.
 using EnsureProgress = std::function<bool(int done, int total)>;
 
 // Creates missing tables, columns and indexes of every registered table (or
@@ -180,7 +184,11 @@ using EnsureProgress = std::function<bool(int done, int total)>;
 // each row keeps the value it reads as. Throws db::Error with a Portuguese
 // message on failure.
 // On Firebird the tables, columns and indexes are created in one
-// transaction: all of them or none.
+// transaction: all of them or none. Outside a transaction of the caller's,
+// one that failed because another attachment was changing the same
+// metadata (a start cut short whose work the server is still undoing,
+// another station creating the same tables) is run again from the catalogue
+// as it is then, until the wait for other workstations (busyWaitMs) runs out.
 void ensure(Database& db, const EnsureProgress& progress = {});
 void ensure(Database& db, const QList<const TableDef*>& tables, const EnsureProgress& progress = {});
 

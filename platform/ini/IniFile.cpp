@@ -61,7 +61,15 @@ Arquivo carregar(const QString& path)
         a.problema = QStringLiteral("Não foi possível ler o arquivo \"%1\": %2.").arg(nome(path), f.errorString());
         return a;
     }
-    QByteArray bytes = f.read(IniFile::MaxBytes + 1);
+    // Read in pieces up to one byte past the limit: asking for the whole
+    // limit at once took a megabyte of memory for each read of a key (the
+    // file is read again for every key), whatever the file's size.
+    QByteArray bytes;
+    while (bytes.size() <= IniFile::MaxBytes) {
+        const QByteArray parte = f.read(std::min<qint64>(64 * 1024, IniFile::MaxBytes + 1 - bytes.size()));
+        if (parte.isEmpty()) break;
+        bytes += parte;
+    }
     if (bytes.size() > IniFile::MaxBytes) {
         a.problema = QStringLiteral("O arquivo \"%1\" tem mais que o limite de 1 MB: não é um arquivo de configuração "
                                     "válido. Restaure uma cópia do arquivo.").arg(nome(path));

@@ -151,7 +151,9 @@ QStringList LeitoresEstoque<B>::figuras()
         r << "QuantidadesTodosProdutos até 10 P1: " + num(estoque::QuantidadesTodosProdutos(d, {dia10}).value("P1"));
     }
     for (const auto& l : estoque::SaldosProdutosLotes(d, {dia10}))
-        if (l.produto == u"P1") r << "SaldosProdutosLotes até 10: " + (l.lote.isNull() ? "(sem)" : l.lote) + "=" + num(l.saldo.quantidade);
+        if (l.produto == u"P1")
+            r << "SaldosProdutosLotes até 10: " + (l.lote.isNull() ? "(sem)" : l.lote) + "/" + l.armazenamento
+                     + (l.fiscal ? " fiscal" : "") + "=" + num(l.saldo.quantidade) + " / " + num(l.saldo.volumes);
     for (const auto& l : estoque::SaldosPorLote(d, "P1"))
         r << "SaldosPorLote: " + l.lote + "/" + l.armazenamento + "=" + num(l.saldo.quantidade);
     for (const auto& a : estoque::SaldosPorArmazenamento(d, "P1"))
@@ -244,11 +246,13 @@ TYPED_TEST(LeitoresEstoque, EveryReaderOnOneFixture)
         QStringLiteral("SaldosProdutos: P1"),
         QStringLiteral("SaldosTodosProdutos P1: 147.00145 P2 presente: não"),
         QStringLiteral("QuantidadesTodosProdutos até 10 P1: 129.00145"),
-        QStringLiteral("SaldosProdutosLotes até 10: (sem)=114"),
-        QStringLiteral("SaldosProdutosLotes até 10: L1=10"),
-        QStringLiteral("SaldosProdutosLotes até 10: L2=5"),
-        QStringLiteral("SaldosProdutosLotes até 10: L3=0.0005"),
-        QStringLiteral("SaldosProdutosLotes até 10: L4=0.00095"),
+        // By lot, place and fiscal mark, with the volumes (the archive's groups).
+        QStringLiteral("SaldosProdutosLotes até 10: (sem)/=-8 / -1"),
+        QStringLiteral("SaldosProdutosLotes até 10: (sem)/ fiscal=122 / 12"),
+        QStringLiteral("SaldosProdutosLotes até 10: L1/A1 fiscal=10 / 1"),
+        QStringLiteral("SaldosProdutosLotes até 10: L2/=5 / 0"),
+        QStringLiteral("SaldosProdutosLotes até 10: L3/A2=0.0005 / 0"),
+        QStringLiteral("SaldosProdutosLotes até 10: L4/A1=0.00095 / 0"),
         QStringLiteral("SaldosPorLote: L1/A1=8"),
         QStringLiteral("SaldosPorLote: L2/=5"),
         QStringLiteral("SaldosPorArmazenamento: A1=8.00095"),

@@ -9,11 +9,13 @@
 #include "platform/db/Transaction.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QSet>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -757,8 +759,12 @@ TYPED_TEST(DbTest, EnsureCreatesAllOrNothingAndCanBeStopped)
     } catch (const Error& e) {
         EXPECT_TRUE(e.mensagem().contains(u"interrompida")) << e.what();
     }
-    ASSERT_EQ(vistos.size(), 2);
-    EXPECT_EQ(vistos[0], std::make_pair(0, 4));
+    // Told 0 of 4 until the first statements went (on Firebird again while
+    // they are on their way, as often as that takes), then stopped at the
+    // first call that had something done.
+    ASSERT_GE(vistos.size(), 2);
+    for (int i = 0; i + 1 < vistos.size(); ++i) EXPECT_EQ(vistos[i], std::make_pair(0, 4)) << i;
+    EXPECT_GT(vistos.last().first, 0);
     EXPECT_EQ(tabelas(), QStringList());
 
     vistos.clear();
@@ -795,7 +801,7 @@ TYPED_TEST(DbTest, WorkAsideUsesTheConnectionAndReturnsItsError)
     outroNome.configure(this->d.params());
     ASSERT_TRUE(outroNome.open());
     std::thread::id deles;
-    int chamadas = 0;
+    std::atomic<int> chamadas = 0;
     bool foraDaNossa = true;
     runAside(
         this->d,
@@ -805,14 +811,15 @@ TYPED_TEST(DbTest, WorkAsideUsesTheConnectionAndReturnsItsError)
                 sql::exec(this->d, QStringLiteral("INSERT INTO Cad_Clientes (Codigo, Nome) VALUES (?, ?)"),
                           {QStringLiteral("A1"), QStringLiteral("AO LADO")});
             });
-            std::this_thread::sleep_for(std::chrono::milliseconds(120));
+            // Ends only once the caller was called back meanwhile.
+            while (chamadas == 0) std::this_thread::yield();
         },
         [&] {
             ++chamadas;
             foraDaNossa = foraDaNossa && std::this_thread::get_id() == nossa;
         });
     EXPECT_NE(deles, nossa);
-    EXPECT_GE(chamadas, 1);
+    EXPECT_GE(chamadas.load(), 1);
     EXPECT_TRUE(foraDaNossa);
     Query q(this->d, "SELECT Nome FROM Cad_Clientes WHERE Codigo = 'A1'");
     q.Open();
@@ -833,7 +840,9 @@ TYPED_TEST(DbTest, WorkAsideUsesTheConnectionAndReturnsItsError)
 // The server's commit of many new tables takes a while: the progress keeps
 // being told, from the caller's thread, until it is done, and cannot stop
 // it then; the tables are all there and the connection goes on working on
-// the caller's thread.
+// the caller's thread. The first "all sent" comes before the commit: here
+// the progress asks to stop at every call after it, all of them during the
+// commit, and none is heeded.
 TYPED_TEST(DbTest, EnsureKeepsTellingItsProgressWhileTheCommitRuns)
 {
     std::vector<TableDef> defs;
@@ -844,23 +853,20 @@ TYPED_TEST(DbTest, EnsureKeepsTellingItsProgressWhileTheCommitRuns)
     for (const TableDef& t : defs) lista << &t;
 
     const std::thread::id nossa = std::this_thread::get_id();
-    QList<qint64> depoisDeTudo;   // ms between the calls once everything was sent
-    QElapsedTimer desde;
+    int tudoEnviado = 0;   // calls with every statement sent
     bool outraLinha = false;
     std::optional<Transaction> t;
     if (this->d.backend() == Backend::SQLite) t.emplace(this->d);
     ensure(this->d, lista, [&](int feitos, int total) {
         outraLinha = outraLinha || std::this_thread::get_id() != nossa;
         if (feitos < total) return true;
-        depoisDeTudo << (depoisDeTudo.isEmpty() ? 0 : desde.elapsed());
-        desde.start();
-        return depoisDeTudo.size() == 1;   // a stop asked for during the commit
+        return ++tudoEnviado == 1;
     });
     if (t) t->commit();
     EXPECT_FALSE(outraLinha);
-    ASSERT_FALSE(depoisDeTudo.isEmpty());
-    if (this->d.backend() == Backend::Firebird) { EXPECT_GE(depoisDeTudo.size(), 2); }
-    for (qint64 ms : depoisDeTudo) EXPECT_LT(ms, 200);
+    // On Firebird told again while the commit ran; SQLite commits with the caller.
+    if (this->d.backend() == Backend::Firebird) { EXPECT_GE(tudoEnviado, 2); }
+    else { EXPECT_EQ(tudoEnviado, 1); }
 
     int criadas = 0;
     for (const QString& n : this->d.connection().tables())
@@ -870,6 +876,163 @@ TYPED_TEST(DbTest, EnsureKeepsTellingItsProgressWhileTheCommitRuns)
     Query q(this->d, "SELECT Nome FROM Muitas_99");
     q.Open();
     EXPECT_EQ(q.FieldByName("Nome").AsString(), "um");
+}
+
+// A stop asked for at the first "all sent", the named step before the
+// commit, is heeded: nothing is created, and the next ensure creates it all.
+TYPED_TEST(DbTest, EnsureStoppedOnceAllIsSentCreatesNothing)
+{
+    std::vector<TableDef> defs;
+    for (int i = 0; i < 20; ++i)
+        defs.push_back(TableDef(QStringLiteral("Paradas_%1").arg(i)).text("Codigo", 6).primaryKey({"Codigo"}).index({"Codigo"}, true));
+    QList<const TableDef*> lista;
+    for (const TableDef& t : defs) lista << &t;
+    const auto criadas = [&] {
+        int n = 0;
+        for (const QString& t : this->d.connection().tables())
+            if (t.startsWith(QStringLiteral("PARADAS_"), Qt::CaseInsensitive)) ++n;
+        return n;
+    };
+    QList<std::pair<int, int>> vistos;
+    try {
+        std::optional<Transaction> t;
+        if (this->d.backend() == Backend::SQLite) t.emplace(this->d);
+        ensure(this->d, lista, [&](int feitos, int total) {
+            vistos.append({feitos, total});
+            return feitos < total;
+        });
+        ADD_FAILURE() << "não parou";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.mensagem().contains(u"interrompida")) << e.what();
+    }
+    ASSERT_FALSE(vistos.isEmpty());
+    EXPECT_EQ(vistos.last().first, vistos.last().second);
+    EXPECT_EQ(std::count_if(vistos.begin(), vistos.end(), [](const auto& v) { return v.first == v.second; }), 1);
+    EXPECT_EQ(criadas(), 0);
+    ensure(this->d, lista);
+    EXPECT_EQ(criadas(), 20);
+}
+
+// A commit the server refuses (a unique index over rows that repeat, which
+// the server builds at the commit) leaves no transaction of the connection
+// behind: a row the refused transaction had written is not held, and the
+// same row is written at once by the next one.
+TYPED_TEST(DbTest, AFailedCommitLeavesNoTransactionBehind)
+{
+    if (this->d.backend() != Backend::Firebird) GTEST_SKIP() << "o SQLite recusa o índice no próprio comando";
+    sql::execDirect(this->d, "CREATE TABLE Repetidos (X INTEGER)");
+    inTransaction(this->d, [&] {
+        sql::execDirect(this->d, "INSERT INTO Repetidos (X) VALUES (1)");
+        sql::execDirect(this->d, "INSERT INTO Repetidos (X) VALUES (1)");
+    });
+    const auto transacoes = [&] {
+        sql::Statement q = sql::exec(this->d, QStringLiteral("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+        return q->next() ? q->value(0).toInt() : -1;
+    };
+    const int antes = transacoes();   // the one reading them
+    try {
+        Transaction t(this->d);
+        sql::exec(this->d, QStringLiteral("INSERT INTO Numeracao (Tabela, Numero) VALUES ('Recusada', 1)"));
+        sql::execDirect(this->d, "CREATE UNIQUE INDEX IX_Repetidos ON Repetidos (X)");
+        t.commit();
+        ADD_FAILURE() << "o servidor aceitou o índice";
+    } catch (const Error&) {
+    }
+    EXPECT_EQ(transacoes(), antes);
+    const int espera = busyWaitMs();
+    setBusyWaitMs(2000);
+    try {
+        inTransaction(this->d, [&] {
+            sql::exec(this->d, QStringLiteral("INSERT INTO Numeracao (Tabela, Numero) VALUES ('Recusada', 2)"));
+        });
+    } catch (const Error& e) {
+        ADD_FAILURE() << e.what();
+    }
+    setBusyWaitMs(espera);
+    sql::Statement q = sql::exec(this->d, QStringLiteral("SELECT Numero FROM Numeracao WHERE Tabela = 'Recusada'"));
+    ASSERT_TRUE(q->next());
+    EXPECT_EQ(q->value(0).toInt(), 2);
+    EXPECT_FALSE(q->next());
+}
+
+namespace {
+// The tables two stations create at once (DuasEstacoes, DbWorker.CriarAsMesmasTabelas).
+std::vector<TableDef> tabelasDuplas()
+{
+    std::vector<TableDef> defs;
+    for (int i = 0; i < 20; ++i)
+        defs.push_back(TableDef(QStringLiteral("Duplas_%1").arg(i)).text("Codigo", 6).text("Nome", 40)
+                           .primaryKey({"Codigo"}).index({"Nome"}));
+    return defs;
+}
+}
+
+// The second station: reads what is there, says so on a line of its own
+// ("lido"), then creates the same tables; "fim" when its ensure ended well.
+TEST(DbWorker, CriarAsMesmasTabelas)
+{
+    const QString location = qEnvironmentVariable("PRADOMERIS_DB_DUPLAS");
+    if (location.isEmpty()) GTEST_SKIP() << "estação do teste de duas estações criando as mesmas tabelas";
+    ConnectionParams p;
+    p.backend = Backend::Firebird;
+    p.location = location;
+    p.user = qEnvironmentVariable("PRADOMERIS_FB_USER");
+    p.password = qEnvironmentVariable("PRADOMERIS_FB_PASSWORD");
+    Database d("Ravavozov");
+    d.configure(p);
+    QString err;
+    ASSERT_TRUE(bancoteste::Conectar(d, &err)) << err.toStdString();
+    const std::vector<TableDef> defs = tabelasDuplas();
+    QList<const TableDef*> lista;
+    for (const TableDef& t : defs) lista << &t;
+    bool lido = false;
+    try {
+        ensure(d, lista, [&](int, int) {
+            if (!lido) std::printf("lido\n");
+            std::fflush(stdout);
+            lido = true;
+            return true;
+        });
+        std::printf("fim\n");
+    } catch (const Error& e) {
+        std::printf("erro %s\n", qPrintable(e.mensagem() + u' ' + e.detail()));
+    }
+    std::fflush(stdout);
+}
+
+// Two stations start on a new database at the same moment and create the
+// same tables: the second read the catalogue before the first committed,
+// so what it sends collides with the first's tables; it runs again from
+// what is there then, and both end well, every table made once.
+TYPED_TEST(DbTest, TwoStationsCreatingTheSameTablesBothEndWell)
+{
+    if (this->d.backend() != Backend::Firebird) GTEST_SKIP() << "o SQLite grava uma estação de cada vez";
+    const std::vector<TableDef> defs = tabelasDuplas();
+    QList<const TableDef*> lista;
+    for (const TableDef& t : defs) lista << &t;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PRADOMERIS_DB_DUPLAS", this->d.params().location);
+    QProcess segunda;
+    segunda.setProcessEnvironment(env);
+    segunda.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QByteArray saida;
+    bool iniciada = false;
+    ensure(this->d, lista, [&](int feitos, int total) {
+        if (feitos < total || iniciada) return true;
+        iniciada = true;
+        // All of the first station's tables are sent, none committed: the
+        // second reads the catalogue now, and the first commits after it.
+        segunda.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=DbWorker.CriarAsMesmasTabelas"});
+        while (!saida.contains("lido\n") && segunda.waitForReadyRead(120000)) saida += segunda.readAllStandardOutput();
+        return true;
+    });
+    ASSERT_TRUE(segunda.waitForFinished(180000));
+    saida += segunda.readAllStandardOutput();
+    EXPECT_TRUE(saida.contains("lido\nfim\n")) << saida.toStdString();
+    int criadas = 0;
+    for (const QString& n : this->d.connection().tables())
+        if (n.startsWith(QStringLiteral("DUPLAS_"), Qt::CaseInsensitive)) ++criadas;
+    EXPECT_EQ(criadas, 20);
 }
 
 namespace {

@@ -4,11 +4,13 @@
 #include "platform/office/LeitorXls.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
 
 using namespace office::leitorxls;
 
@@ -193,18 +195,26 @@ TEST(LeitorXls, FalhasDoProcessoDoLeitor)
         {"código de erro", "exit 3", "o leitor de planilhas terminou com o código de erro 3"},
         {"lixo", "printf 'Segmentation fault'", "o leitor de planilhas devolveu dados inválidos"},
         {"nada", "exit 0", "o leitor de planilhas devolveu dados inválidos"},
-        {"parado", "exec sleep 30", "a leitura não terminou em 0.5 segundos"},
+        {"parado", "echo $$ > \"${0%/*}/parado.pid\"; exec sleep 60", "a leitura não terminou em 0.5 segundos"},
     };
     for (const auto& c : casos) {
         LeitorFalso leitor(c.script);
         office::PrazoLeitorXlsMs() = 500;
-        QElapsedTimer t;
-        t.start();
         QString erro;
         const office::Planilha p = office::LerPlanilha(arquivo, &erro);
         EXPECT_TRUE(p.celulas.isEmpty()) << c.caso;
         EXPECT_EQ(erro, Ilegivel + arquivo + QStringLiteral(" (%1).").arg(QString::fromUtf8(c.motivo))) << c.caso;
-        EXPECT_LT(t.elapsed(), 5000) << c.caso;
+        // The stuck helper is ended at its time, not waited for: the message
+        // is the one for a reading out of time, and the helper (whose
+        // number it left, once its shell had started) no longer runs.
+        if (QByteArray(c.caso) == "parado") {
+            QFile pid(QDir(leitor.pasta()).filePath(QStringLiteral("parado.pid")));
+            if (pid.open(QIODevice::ReadOnly)) {
+                const pid_t n = pid_t(pid.readAll().trimmed().toInt());
+                ASSERT_GT(n, 0);
+                EXPECT_TRUE(::kill(n, 0) == -1 && errno == ESRCH) << "o leitor parado ainda roda: " << n;
+            }
+        }
     }
 
     {

@@ -4,7 +4,6 @@
 #include "platform/office/PlanilhaXlsx.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -150,7 +149,9 @@ TEST(PlanilhaXlsx, TextoDosNumeros)
 }
 
 // Workbooks that once hung or crashed the reader (fuzz findings): refused
-// with the message, quickly, and a write into them leaves the file as it was.
+// with the message, and a write into them leaves the file as it was. A
+// reader that hangs on one again is stopped by the test run's time limit
+// (and the fuzz run's limit of one input).
 TEST(PlanilhaXlsx, PacotesDanificadosRecusados)
 {
     const QDir pasta(QStringLiteral(TEST_DATA_DIR "/fuzz"));
@@ -158,8 +159,6 @@ TEST(PlanilhaXlsx, PacotesDanificadosRecusados)
     ASSERT_FALSE(arquivos.isEmpty());
     QTemporaryDir tmp;
     for (const QString& nome : arquivos) {
-        QElapsedTimer t;
-        t.start();
         QString erro;
         const office::Planilha p = office::LerPrimeiraPlanilha(pasta.filePath(nome), &erro);
         EXPECT_TRUE(p.celulas.isEmpty()) << nome.toStdString();
@@ -175,6 +174,5 @@ TEST(PlanilhaXlsx, PacotesDanificadosRecusados)
         QFile depois(copia);
         ASSERT_TRUE(depois.open(QIODevice::ReadOnly));
         EXPECT_EQ(depois.readAll(), original.readAll()) << nome.toStdString();
-        EXPECT_LT(t.elapsed(), 5000) << nome.toStdString();
     }
 }
