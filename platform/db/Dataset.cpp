@@ -798,6 +798,8 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
     // one never typed into: left, it is dropped, not stored blank. What an
     // OnChange brought with a field (the description, the cost centre of a
     // code typed) is not the row's own: it stays when the code is emptied.
+    const std::vector<bool> digitadosAntes = m_digitados;
+    const bool modificadoAntes = m_modified;
     if (m_state == State::Insert && m_emMudanca == 0 && size_t(f.m_index) < m_digitados.size())
         m_digitados[size_t(f.m_index)] = true;
     m_modified = m_state != State::Insert || !digitadosComoInseridos();
@@ -809,8 +811,33 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
             explicit Mudanca(int& c) : n(c) { ++n; }
             ~Mudanca() { --n; }
         } emMudanca(m_emMudanca);
-        f.OnChange(f);
-        if (!m_extraFields.empty()) completeRow(m_edit);
+        // A value refused by what it sets (a total it makes past its
+        // field's domain or past the range of amounts) is refused itself:
+        // the row keeps what it held before.
+        Row linha = m_edit;
+        linha.v[f.m_index] = antes;
+        auto desfazer = [&] {
+            if (m_state != State::Edit && m_state != State::Insert) return;
+            m_edit = linha;
+            m_digitados = digitadosAntes;
+            m_modified = modificadoAntes;
+            if (m_extraFields.empty()) return;
+            try {
+                completeRow(m_edit);
+            } catch (const ErroComMensagem&) {
+                // What the row held before is what it showed before.
+            }
+        };
+        try {
+            f.OnChange(f);
+            if (!m_extraFields.empty()) completeRow(m_edit);
+        } catch (const ForaDoDominio&) {
+            desfazer();
+            throw;
+        } catch (const ValorForaDoLimite&) {
+            desfazer();
+            throw;
+        }
     }
 }
 
