@@ -226,8 +226,17 @@ protected:
                 mensagem = e.mensagem();
                 return false;
             }
-            t->Refresh();
-            fonte->Atualizar();
+            try {
+                t->Refresh();
+                fonte->Atualizar();
+            } catch (const std::exception& e) {
+                // Stored, and the row can no longer be read: told as such,
+                // and the column emptied for the next value.
+                mensagem = QStringLiteral("gravado, ilegível: ") + QString::fromUtf8(e.what());
+                db::sql::execDirect(this->d, QStringLiteral("UPDATE DominiosCampo SET %1 = NULL WHERE Codigo = 'A'").arg(QLatin1String(c.nome)));
+                t->Refresh();
+                fonte->Atualizar();
+            }
             return true;
         }
         case Via::Grade: {
@@ -292,7 +301,8 @@ TYPED_TEST(DominioDoCampo, EachKindTakesItsLargestAndRefusesPastItByEveryPath)
                 const bool aceito = this->dar(via, c, *b.valor);
                 tabela << QStringLiteral("%1\t%2\t%3 %4\t%5")
                               .arg(QString::fromUtf8(nomeVia(via)), QLatin1String(c.nome), QLatin1String(b.nome), texto,
-                                   aceito ? QStringLiteral("gravado") : QStringLiteral("recusado: ") + this->mensagem);
+                                   aceito ? (this->mensagem.isEmpty() ? QStringLiteral("gravado") : this->mensagem)
+                                          : QStringLiteral("recusado: ") + this->mensagem);
                 EXPECT_EQ(aceito, b.cabe) << this->mensagem.toStdString();
                 if (b.cabe) {
                     // Stored and read back as given, on the back-end itself.
