@@ -3,6 +3,7 @@
 // and, for each statement text, which of its values goes into which column
 // (read once, kept per thread).
 #include "platform/base/Currency.h"
+#include "platform/db/EscritaDeOutraVersao.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 
@@ -168,6 +169,20 @@ struct ColunaConferida {
     formato::CampoNumero dominio;
     QString nome;
 };
+
+// A statement's value is held to its column's sign and range, and to the
+// places the column stores: an amount its four, a whole number none. The
+// places a real or an amount is shown and typed with are the boxes' (a
+// figure the program works out is stored unrounded where its rule says so).
+formato::CampoNumero dominioDaInstrucao(const ColumnDef& c)
+{
+    formato::CampoNumero d = c.numero;
+    if (c.type == FieldType::Money) d.casas = 4;
+    else if (c.type == FieldType::Float) d.casas = -1;
+    return d;
+}
+
+thread_local int t_outraVersao = 0;
 
 bool colunaDeNumero(const ColumnDef& c)
 {
@@ -365,7 +380,7 @@ std::optional<ColunaConferida> colunaConferida(const TableDef* t, QStringView no
 {
     const ColumnDef* c = t ? t->column(nome.toString()) : nullptr;
     if (!c || !colunaDeNumero(*c)) return std::nullopt;
-    return ColunaConferida{c->type, c->numero, c->name};
+    return ColunaConferida{c->type, dominioDaInstrucao(*c), c->name};
 }
 
 Plano planoDeInsercao(const Simbolos& s, int i)
@@ -472,10 +487,12 @@ struct Planos {
 
 }
 
+// Held to the places the column stores (an amount four, a whole number
+// none), not to those its boxes show: dominioDaInstrucao.
 void ConferirValorDaColuna(const ColumnDef& c, const QVariant& valor)
 {
     if (!colunaDeNumero(c)) return;
-    conferirValor(ColunaConferida{c.type, c.numero, c.name}, valor);
+    conferirValor(ColunaConferida{c.type, dominioDaInstrucao(c), c.name}, valor);
 }
 
 void ConferirValorDaColuna(const QString& tabela, const QString& coluna, const QVariant& valor)
@@ -488,9 +505,12 @@ void ConferirValorDaColuna(const QString& tabela, const QString& coluna, const Q
 
 namespace sql {
 
+EscritaDeOutraVersao::EscritaDeOutraVersao() { ++t_outraVersao; }
+EscritaDeOutraVersao::~EscritaDeOutraVersao() { --t_outraVersao; }
+
 void conferirEscrita(const QString& text, const QVariantList& values)
 {
-    if (!pareceEscrita(text)) return;
+    if (t_outraVersao > 0 || !pareceEscrita(text)) return;
     thread_local Planos planos;
     const quint64 versao = Schema::versao();
     if (planos.versao != versao) {

@@ -1,6 +1,6 @@
 // A value a statement writes into a declared number column is held to the
-// column's domain as a field holds it: a sign the column does not take,
-// more places than it keeps or a value past its range is refused with the
+// column's domain: a sign the column does not take, more places than it
+// stores (an amount four, a whole number none) or a value past its range is refused with the
 // one message naming the value and the column, and nothing is written; a
 // value inside the domain is written as it was. Every shape the program's
 // writers use is tried (a plain INSERT and UPDATE, lower case and glued, a
@@ -125,7 +125,8 @@ const QList<CasoEscrita>& casosEscrita()
         {"Valor", FieldType::Money, -99999999999.99, "1", std::nullopt, ""},
         {"Valor", FieldType::Money, 100000000000.0, "1", C::Limite, "100.000.000.000,00"},
         {"Valor", FieldType::Money, qlonglong(100000000000LL), "1", C::Limite, "100.000.000.000,00"},
-        {"Valor", FieldType::Money, 10.005, "1", C::Casas, "10,005"},
+        // An amount stores four places, whatever places its boxes show.
+        {"Valor", FieldType::Money, 10.005, "1", std::nullopt, ""},
         {"Valor", FieldType::Money, 0.1 + 0.2, "1", std::nullopt, ""},
         // A price of four places without a sign.
         {"Preco", FieldType::Money, 99999999999.9999, "1", std::nullopt, ""},
@@ -137,12 +138,13 @@ const QList<CasoEscrita>& casosEscrita()
         {"Frete", FieldType::Money, 12.34, "1", std::nullopt, ""},
         {"Frete", FieldType::Money, -0.01, "1", C::Sinal, "-0,01"},
         {"Frete", FieldType::Money, qlonglong(-3), "1", C::Sinal, "-3,00"},
-        {"Frete", FieldType::Money, 12.345, "1", C::Casas, "12,345"},
+        {"Frete", FieldType::Money, 12.345, "1", std::nullopt, ""},
         // A rate of two places.
         {"Taxa", FieldType::Float, 999.99, "1", std::nullopt, ""},
         {"Taxa", FieldType::Float, 1000.0, "1", C::Limite, "1.000"},
         {"Taxa", FieldType::Float, -5.0, "1", C::Sinal, "-5"},
-        {"Taxa", FieldType::Float, 12.345, "1", C::Casas, "12,345"},
+        // A real stores what it is given: its places are its boxes'.
+        {"Taxa", FieldType::Float, 12.345, "1", std::nullopt, ""},
         {"Taxa", FieldType::Float, 0.1 + 0.2, "1", std::nullopt, ""},
         // A weight without a sign, as many places as given.
         {"Peso", FieldType::Float, 999999999999999.0, "1", std::nullopt, ""},
@@ -151,7 +153,7 @@ const QList<CasoEscrita>& casosEscrita()
         {"Peso", FieldType::Float, qlonglong(-1), "1", C::Sinal, "-1"},
         // A quantity of three places without a sign.
         {"Quantidade", FieldType::Float, 7.125, "1", std::nullopt, ""},
-        {"Quantidade", FieldType::Float, 0.0005, "1", C::Casas, "0,0005"},
+        {"Quantidade", FieldType::Float, 0.0005, "1", std::nullopt, ""},
         {"Quantidade", FieldType::Float, -1.0, "1", C::Sinal, "-1"},
         // A real of either sign.
         {"Saldo", FieldType::Float, -999999999999999.0, "1", std::nullopt, ""},

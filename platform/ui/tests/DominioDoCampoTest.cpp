@@ -303,8 +303,14 @@ TYPED_TEST(DominioDoCampo, EachKindTakesItsLargestAndRefusesPastItByEveryPath)
                               .arg(QString::fromUtf8(nomeVia(via)), QLatin1String(c.nome), QLatin1String(b.nome), texto,
                                    aceito ? (this->mensagem.isEmpty() ? QStringLiteral("gravado") : this->mensagem)
                                           : QStringLiteral("recusado: ") + this->mensagem);
-                EXPECT_EQ(aceito, b.cabe) << this->mensagem.toStdString();
-                if (b.cabe) {
+                // A statement is held to the places its column stores (an
+                // amount four, a real as given), not to those its boxes show.
+                const bool cabe = b.cabe
+                    || (via == Via::Instrucao && QLatin1String(b.nome) == QLatin1String("uma casa a mais")
+                        && (f.DataType() == db::FieldType::Float
+                            || (f.DataType() == db::FieldType::Money && f.Dominio().casas < 4)));
+                EXPECT_EQ(aceito, cabe) << this->mensagem.toStdString();
+                if (cabe) {
                     // Stored and read back as given, on the back-end itself.
                     EXPECT_EQ(this->gravado(c.nome), db::sql::canonical(f.DataType(), this->daColuna(f, *b.valor)));
                     continue;
