@@ -669,6 +669,58 @@ QString NovoInventario(db::Database& banco, const QDate& data)
     });
 }
 
+namespace {
+
+// Head `chave` of `tabela` deleted when none of `dependentes` (each a count
+// of the rows that hang on it, bound to the key) finds one.
+bool excluirCabecalhoVazio(db::Database& banco, const QString& tabela, const QString& chave,
+                           const QStringList& dependentes, const std::function<void(db::Expect&)>& condicao = {})
+{
+    bool excluiu = false;
+    try {
+        db::inTransaction(banco, [&] {
+            db::Expect e(banco, tabela);
+            e.equals(QStringLiteral("Chave"), chave);
+            if (condicao) condicao(e);
+            e.lock();
+            for (const QString& contagem : dependentes) {
+                db::sql::Statement st = db::sql::exec(banco, contagem, {chave});
+                if (st->next() && st->value(0).toLongLong() > 0) return;
+            }
+            db::sql::exec(banco, QStringLiteral("DELETE FROM %1 WHERE Chave = ?").arg(tabela), {chave});
+            excluiu = true;
+        });
+    } catch (const db::Stale&) {
+        // Gone already, or no longer as it was: nothing to delete.
+        return false;
+    }
+    return excluiu;
+}
+
+}
+
+bool ExcluirSaidaVazia(db::Database& banco, const QString& chave)
+{
+    return excluirCabecalhoVazio(banco, QStringLiteral("SaidaAlmoxarifado"), chave,
+                                 {QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Chave1 = ? AND Tipo = 'Saída'")},
+                                 [](db::Expect& e) { e.isNull(QStringLiteral("Cancelado")); });
+}
+
+bool ExcluirPedidoVazio(db::Database& banco, const QString& chave)
+{
+    return excluirCabecalhoVazio(banco, QStringLiteral("PedidoAlmoxarifado"), chave,
+                                 {QStringLiteral("SELECT COUNT(*) FROM EstoquePedidoAlmoxarifado WHERE Chave1 = ?"),
+                                  QStringLiteral("SELECT COUNT(*) FROM PrevisaoOrcamento WHERE Chave = ?")},
+                                 [](db::Expect& e) { e.isNull(QStringLiteral("Cancelado")); });
+}
+
+bool ExcluirInventarioVazio(db::Database& banco, const QString& chave)
+{
+    return excluirCabecalhoVazio(banco, QStringLiteral("BalancoFisicoAlmoxarifado"), chave,
+                                 {QStringLiteral("SELECT COUNT(*) FROM BalancoProdutosAlmoxarifado WHERE Chave = ?")},
+                                 [](db::Expect& e) { e.notTrue(QStringLiteral("Executado")); });
+}
+
 std::optional<Inventario> LerInventario(db::Database& banco, const QString& chave)
 {
     db::sql::Statement st = db::sql::exec(

@@ -205,6 +205,15 @@ QList<Sugestao> SugestaoCompra(db::Database& banco);
 // A new inventory head: its key, `Data` and `Executado` "F". Returns the key.
 QString NovoInventario(db::Database& banco, const QDate& data);
 
+// A new exit, order or inventory the clerk gives up ("Cancelar", or the
+// window closed untouched, after "Incluir"): its head deleted while
+// nothing hangs on it (no line, no forecast, not executed), in one
+// transaction with the head held against a line another workstation
+// writes meanwhile. False when something does, or the head is gone.
+bool ExcluirSaidaVazia(db::Database& banco, const QString& chave);
+bool ExcluirPedidoVazio(db::Database& banco, const QString& chave);
+bool ExcluirInventarioVazio(db::Database& banco, const QString& chave);
+
 struct Inventario {
     QString chave, responsavel;
     QDate data;

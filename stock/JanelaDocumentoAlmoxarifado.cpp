@@ -43,6 +43,7 @@ void JanelaDocumentoAlmoxarifado::ligar(db::Table& cabecalho, db::Table& itens, 
     cabecalho.AfterScroll = [this](db::Dataset&) {
         if (LTotal) totalizar();
     };
+    cabecalho.AfterPost = [this](db::Dataset&) { m_novoNaoGravado.clear(); };
     itens.BeforeInsert = [this](db::Dataset&) { exigirCabecalhoAberto(); };
     auto mexidas = [this](db::Dataset&) {
         m_linhasMexidas = true;
@@ -108,6 +109,7 @@ void JanelaDocumentoAlmoxarifado::Incluir()
             m_cabecalho->Locate(QStringLiteral("Chave"), nova);
         }
         m_lembrado = false;
+        m_novoNaoGravado = Chave() == nova ? nova : QString();
         aposIncluir();
         m_cabecalho->Edit();
         atualizarTudo();
@@ -119,8 +121,19 @@ void JanelaDocumentoAlmoxarifado::CancelarEdicao()
 {
     if (EmEdicao(*m_cabecalho)) m_cabecalho->Cancel();
     m_lembrado = false;
+    desistirDoNovo();
     aposCancelarEdicao();
     atualizarTudo();
+}
+
+void JanelaDocumentoAlmoxarifado::desistirDoNovo()
+{
+    const QString nova = m_novoNaoGravado;
+    m_novoNaoGravado.clear();
+    if (nova.isEmpty() || Chave() != nova) return;
+    ui::ExecutarAcao([&] {
+        if (excluirNovoVazio(nova)) m_cabecalho->Refresh();
+    });
 }
 
 void JanelaDocumentoAlmoxarifado::ProdutosClick()
@@ -336,7 +349,17 @@ bool JanelaDocumentoAlmoxarifado::eventFilter(QObject* o, QEvent* e)
 
 void JanelaDocumentoAlmoxarifado::closeEvent(QCloseEvent* e)
 {
-    if (!fecharLinha() || (EmEdicao(*m_cabecalho) && !Gravar())) {
+    // A new document closed as "Incluir" left it (nothing typed into its
+    // head, no line) is given up, as "Cancelar" gives it up: no empty
+    // document stays behind.
+    if (!fecharLinha()) {
+        e->ignore();
+        return;
+    }
+    if (!m_novoNaoGravado.isEmpty() && Chave() == m_novoNaoGravado && EmEdicao(*m_cabecalho) && !m_cabecalho->Modified()
+        && m_itens->IsEmpty())
+        CancelarEdicao();
+    if (EmEdicao(*m_cabecalho) && !Gravar()) {
         e->ignore();
         return;
     }

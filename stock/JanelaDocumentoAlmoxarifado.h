@@ -79,6 +79,13 @@ protected:
     virtual void aposCancelarEdicao() {}
     // After a new document was put into edit.
     virtual void aposIncluir() {}
+    // The new document `chave` the clerk gave up, deleted while nothing
+    // hangs on it; false when it stays.
+    virtual bool excluirNovoVazio(const QString& chave)
+    {
+        (void)chave;
+        return false;
+    }
 
     // The bar above the document; the layout of the whole window.
     QVBoxLayout* montarBarra(const QList<ui::LocalizarPor::Ordem>& ordens);
@@ -141,6 +148,11 @@ protected:
     bool m_lembrado = false;
 
 private:
+    // A new document given up: its head goes while it holds nothing.
+    void desistirDoNovo();
+
+    // The document "Incluir" made, until its head is first saved.
+    QString m_novoNaoGravado;
     db::Table* m_cabecalho = nullptr;
     db::Table* m_itens = nullptr;
     db::Table* m_produtos = nullptr;

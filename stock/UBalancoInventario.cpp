@@ -92,6 +92,7 @@ TFBalancoInventario::TFBalancoInventario(db::Database& banco, QWidget* pai)
         throw db::Abort{};
     };
     TLinhas.AfterPost = [this](db::Dataset&) { atualizarTudo(); };
+    TInventario.AfterPost = [this](db::Dataset&) { m_novoNaoGravado.clear(); };
 
     for (db::Table* t : {&TProdutosLista, &TInventario, &TLinhas}) t->Open();
     TInventario.Last();
@@ -141,7 +142,7 @@ void TFBalancoInventario::montar()
             if (b == ui::DBNavigator::Incluir) Incluir();
             else if (b == ui::DBNavigator::Excluir) Excluir();
             else if (b == ui::DBNavigator::Gravar) Gravar();
-            else if (b == ui::DBNavigator::Cancelar && EmEdicao(TInventario)) TInventario.Cancel();
+            else if (b == ui::DBNavigator::Cancelar) CancelarEdicao();
             else if (b == ui::DBNavigator::Alterar && !TInventario.IsEmpty()) TInventario.Edit();
         });
         atualizarTudo();
@@ -288,6 +289,7 @@ void TFBalancoInventario::Incluir()
     const QString nova = almoxarifado::NovoInventario(m_banco, QDate::currentDate());
     TInventario.Refresh();
     TInventario.Locate(QStringLiteral("Chave"), nova);
+    m_novoNaoGravado = Chave() == nova ? nova : QString();
     TInventario.Edit();
     atualizarTudo();
     DBEData->setFocus();
@@ -309,6 +311,19 @@ bool TFBalancoInventario::Gravar()
     }
     atualizarTudo();
     return true;
+}
+
+void TFBalancoInventario::CancelarEdicao()
+{
+    if (EmEdicao(TInventario)) TInventario.Cancel();
+    const QString nova = m_novoNaoGravado;
+    m_novoNaoGravado.clear();
+    if (!nova.isEmpty() && Chave() == nova) {
+        ui::ExecutarAcao([&] {
+            if (almoxarifado::ExcluirInventarioVazio(m_banco, nova)) TInventario.Refresh();
+        });
+    }
+    atualizarTudo();
 }
 
 void TFBalancoInventario::Excluir()
@@ -368,7 +383,16 @@ bool TFBalancoInventario::fecharLinha() { return almoxarifado::FecharLinhaDocume
 
 void TFBalancoInventario::closeEvent(QCloseEvent* e)
 {
-    if (!fecharLinha() || (EmEdicao(TInventario) && !Gravar())) {
+    if (!fecharLinha()) {
+        e->ignore();
+        return;
+    }
+    // A new inventory closed as "Incluir" left it (its date untouched,
+    // nothing counted) is given up, not kept empty.
+    if (!m_novoNaoGravado.isEmpty() && Chave() == m_novoNaoGravado && EmEdicao(TInventario) && !TInventario.Modified()
+        && TLinhas.IsEmpty())
+        CancelarEdicao();
+    if (EmEdicao(TInventario) && !Gravar()) {
         e->ignore();
         return;
     }

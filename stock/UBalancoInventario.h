@@ -43,6 +43,9 @@ public:
 
     void Incluir();
     bool Gravar();
+    // The edit of the head dropped; a new inventory given up (nothing
+    // counted in it) is deleted.
+    void CancelarEdicao();
     void Excluir();
     void BExecutarClick();
     void BImprimirClick();
@@ -60,6 +63,8 @@ private:
     db::Database& m_banco;
     std::unique_ptr<ui::FonteDados> m_fonte;
     ui::ModeloEdicao* m_modeloLinhas = nullptr;
+    // The inventory "Incluir" made, until its head is first saved.
+    QString m_novoNaoGravado;
 };
 
 namespace almoxarifado {

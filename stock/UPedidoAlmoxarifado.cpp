@@ -220,6 +220,8 @@ QString TFPedidoAlmoxarifado::novoDocumento()
     return almoxarifado::NovoPedido(m_banco, UsuarioLogado(), QDate::currentDate());
 }
 
+bool TFPedidoAlmoxarifado::excluirNovoVazio(const QString& chave) { return almoxarifado::ExcluirPedidoVazio(m_banco, chave); }
+
 bool TFPedidoAlmoxarifado::Gravar()
 {
     if (!EmEdicao(TPedido)) return true;

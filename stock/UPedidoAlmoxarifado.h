@@ -44,6 +44,7 @@ public:
 
 protected:
     QString novoDocumento() override;
+    bool excluirNovoVazio(const QString& chave) override;
     void totalizar() override { TotalizarEntrada(); }
 
 private:

@@ -155,6 +155,8 @@ QString TFSaidaAlmoxarifado::novoDocumento()
     return almoxarifado::NovaSaida(m_banco, UsuarioLogado(), QDate::currentDate());
 }
 
+bool TFSaidaAlmoxarifado::excluirNovoVazio(const QString& chave) { return almoxarifado::ExcluirSaidaVazia(m_banco, chave); }
+
 bool TFSaidaAlmoxarifado::Gravar()
 {
     if (!EmEdicao(TSaida)) return true;

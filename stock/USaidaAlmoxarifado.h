@@ -34,6 +34,7 @@ public:
 
 protected:
     QString novoDocumento() override;
+    bool excluirNovoVazio(const QString& chave) override;
     void totalizar() override { TotalizarSaida(); }
 
 private:

@@ -2,6 +2,7 @@
 // whole files against hand-written ones (receivables and contract copies,
 // SIGCB and SICOB), the variants by agreement, notary, payer and fine, the
 // values refused before anything is written, and other systems' files.
+#include "platform/db/EscritaDeOutraVersao.h"
 #include "bankcollection/TabelasCobranca.h"
 #include "bankcollection/ExecucaoRemessa.h"
 #include "bankcollection/DigitosBancarios.h"
@@ -231,7 +232,11 @@ TYPED_TEST(Remessa240, BancoDoBrasilRecusaSemGravarNemAvancar)
         {"carteira com letras", "UPDATE Operacoes SET Carteira = '1A'", "UPDATE Operacoes SET Carteira = '17'", "Carteira", "1A"},
     };
     for (const auto& caso : casos) {
-        this->exec(QString::fromUtf8(caso.muda));
+        {
+            // Rows as an older version stored them: the remittance is what must refuse them.
+            db::sql::EscritaDeOutraVersao comoOutraVersao;
+            this->exec(QString::fromUtf8(caso.muda));
+        }
         const ResultadoRemessa r = this->executar("03", "CNAB240", caso.carteira);
         EXPECT_FALSE(r.ok) << caso.nome;
         EXPECT_TRUE(r.mensagem.startsWith(MensagemErroCNAB240)) << caso.nome << ": " << r.mensagem.toStdString();

@@ -1,6 +1,7 @@
 // The files of the other profiles: the daily movement file, the paid,
 // received and services files, the dBASE table and the lot file, each
 // against its layout byte for byte and read back, on SQLite and Firebird.
+#include "platform/db/EscritaDeOutraVersao.h"
 #include "exchange/tests/BancoExportacao.h"
 
 #include "exchange/ArquivoDiario.h"
@@ -272,7 +273,11 @@ TYPED_TEST(ArquivosPerfis, CentavosForaDoCampoParamAntesDeGravar)
 {
     this->caixa(BancoExportacao<TypeParam>::em(5), "150.00", "4.1", "Normal", "1");
     // 10^12 has 15 digits of cents: too wide for the table (14) but not the lot (15).
-    this->caixa(BancoExportacao<TypeParam>::em(6), "-1000000000000", "4.1", "Grande", "2");
+    {
+        // A cash row as an older version stored it: the export is what must refuse it.
+        db::sql::EscritaDeOutraVersao comoOutraVersao;
+        this->caixa(BancoExportacao<TypeParam>::em(6), "-1000000000000", "4.1", "Grande", "2");
+    }
     try {
         ExportarMovto(this->d, this->junho, QStringLiteral("MOVTO"), this->destino(), {});
         ADD_FAILURE() << "o valor fora do campo foi aceito";
@@ -282,7 +287,10 @@ TYPED_TEST(ArquivosPerfis, CentavosForaDoCampoParamAntesDeGravar)
     }
     EXPECT_TRUE(QDir(this->saida.path()).entryList(QDir::Files).isEmpty());
     EXPECT_NO_THROW(ExportarLote(this->d, this->d, this->junho, QString(), this->destino()));
-    this->caixa(BancoExportacao<TypeParam>::em(7), "10000000000000", "4.1", "Maior", "3");
+    {
+        db::sql::EscritaDeOutraVersao comoOutraVersao;
+        this->caixa(BancoExportacao<TypeParam>::em(7), "10000000000000", "4.1", "Maior", "3");
+    }
     QDir(this->saida.path()).removeRecursively();
     QDir().mkpath(this->saida.path());
     EXPECT_THROW(ExportarLote(this->d, this->d, this->junho, QString(), this->destino()), Erro);

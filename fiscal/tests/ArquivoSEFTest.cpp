@@ -1,6 +1,7 @@
 // The SEF file of a month compared byte for byte with a file written by hand
 // from the record tables, read back by positions, an empty period, and
 // values that do not fit refusing the file and leaving the previous one.
+#include "platform/db/EscritaDeOutraVersao.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "core/Configuracao.h"
 #include "fiscal/ArquivoSEF.h"
@@ -158,7 +159,11 @@ TYPED_TEST(ArquivoSEFBanco, ValorQueNaoCabeRecusaEMantemOArquivoAnterior)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         db::Transaction t(this->d);
-        db::sql::exec(this->d, QString::fromUtf8(c.sql));
+        {
+            // Rows as an older version stored them: the file is what must refuse them.
+            db::sql::EscritaDeOutraVersao comoOutraVersao;
+            db::sql::exec(this->d, QString::fromUtf8(c.sql));
+        }
         try {
             ArquivoSEF(this->d).Gravar(QDate(2026, 3, 1), QDate(2026, 3, 31), this->pasta.path());
             ADD_FAILURE() << "gerou o arquivo";
@@ -192,7 +197,10 @@ TYPED_TEST(ArquivoSEFBanco, JanelaGravaNaPastaDeTrabalhoEFecha)
         janela.DTPInicio->setDate(QDate(2026, 3, 1));
         janela.DTPFinal->setDate(QDate(2026, 3, 31));
         // A refusal: the message, no file, the window stays with the period.
-        db::sql::exec(this->d, QStringLiteral("UPDATE Vendas SET Outros = -500 WHERE Chave = 'A00002'"));
+        {
+            db::sql::EscritaDeOutraVersao comoOutraVersao;
+            db::sql::exec(this->d, QStringLiteral("UPDATE Vendas SET Outros = -500 WHERE Chave = 'A00002'"));
+        }
         janela.BitBtn1->click();
         EXPECT_TRUE(respostas.ultimo().startsWith(QStringLiteral("Arquivo SEF não gerado"))) << respostas.ultimo().toStdString();
         EXPECT_TRUE(janela.isVisible());

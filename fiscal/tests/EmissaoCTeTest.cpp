@@ -1,6 +1,7 @@
 // The issue of a CT-e from a stored freight document, driven by the scripted
 // library (and once by the local stand-in): what the document row keeps,
 // which files are written, what the clerk is told, on SQLite and Firebird.
+#include "platform/db/EscritaDeOutraVersao.h"
 #include "CenarioCTe.h"
 #include "RegrasSefaz.h"
 #include "core/testsupport/BancoAplicacao.h"
@@ -424,7 +425,11 @@ TYPED_TEST(EmissaoCTe, ValoresForaDaFaixaNadaNumeradoNemEnviado)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        this->exec(QString::fromUtf8(c.muda));
+        {
+            // Rows as an older version stored them: the CT-e is what must refuse them.
+            db::sql::EscritaDeOutraVersao comoOutraVersao;
+            this->exec(QString::fromUtf8(c.muda));
+        }
         const QString esperado = aviso + c.fora.join(QStringLiteral("\n- "));
         EXPECT_EQ(fiscal::CamposFaltandoParaEmitir(this->d, QStringLiteral("00001"), relogioEmissao().date()), esperado);
         this->respostas.limpar();

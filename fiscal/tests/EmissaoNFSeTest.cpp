@@ -3,6 +3,7 @@
 // scripted): issue, reprint, each failure, the polls, the second start of a
 // title sent before, the files and the log; and the printout read back from
 // its PDF.
+#include "platform/db/EscritaDeOutraVersao.h"
 #include "CenarioNFSe.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "fiscal/EmissaoNFSe.h"
@@ -501,7 +502,12 @@ TYPED_TEST(NFSeContrato, AliquotaOuValorForaDaFaixaNaoTomaNumero)
         SCOPED_TRACE(c.nome);
         for (const char* tabela : {"Contratos", "Cad_Empresa", "Cad_Clientes", "Cad_Produtos"})
             db::sql::exec(this->d, QStringLiteral("DELETE FROM %1").arg(QLatin1String(tabela)));
-        const qint64 t = nfseteste::GravarCenario(this->d, {}, {}, c.servico, c.titulo);
+        qint64 t = 0;
+        {
+            // Rows as an older version stored them: the NFS-e is what must refuse them.
+            db::sql::EscritaDeOutraVersao comoOutraVersao;
+            t = nfseteste::GravarCenario(this->d, {}, {}, c.servico, c.titulo);
+        }
         this->respostas.limpar();
         this->roteiro->chamadas.clear();
         const QString lote = this->config(QStringLiteral("LoteNFSE"));

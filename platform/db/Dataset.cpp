@@ -33,11 +33,6 @@ QString brMoney(qint64 raw)
 
 // ---------------------------------------------------------------- Field
 
-ForaDoDominio::ForaDoDominio(formato::Cabimento motivo, const QString& valor, const QString& rotulo)
-    : Error(formato::MensagemDoCabimento(motivo, valor, rotulo)), m_motivo(motivo), m_valor(valor)
-{
-}
-
 void Field::ConferirDominio(const QVariant& v) const
 {
     if (!v.isValid() || v.isNull()) return;
@@ -45,7 +40,7 @@ void Field::ConferirDominio(const QVariant& v) const
     case FieldType::Money: {
         const Currency c = Currency::fromRaw(v.toLongLong());
         const formato::Cabimento r = formato::CabeNoCampo(c, Dominio());
-        if (r != formato::Cabimento::Cabe) throw ForaDoDominio(r, formato::TextoDoNumero(Exact(c), 2), Rotulo());
+        if (r != formato::Cabimento::Cabe) throw ForaDoDominio(r, formato::TextoDoNumero(Exact(c), 2), Rotulo(), this);
         return;
     }
     case FieldType::Integer: {
@@ -54,14 +49,14 @@ void Field::ConferirDominio(const QVariant& v) const
         // A whole number of its column's range, signed as the field takes it.
         if (d.inteiros < 0 && n <= formato::LimiteInteiro && n >= (d.comSinal ? -formato::LimiteInteiro - 1 : 0)) return;
         const formato::Cabimento r = formato::CabeNoCampo(Exact(n), d);
-        if (r != formato::Cabimento::Cabe) throw ForaDoDominio(r, formato::TextoDoNumero(Exact(n)), Rotulo());
+        if (r != formato::Cabimento::Cabe) throw ForaDoDominio(r, formato::TextoDoNumero(Exact(n)), Rotulo(), this);
         return;
     }
     case FieldType::Float: {
         const double d = v.toDouble();
         const formato::Cabimento r = formato::CabeNoCampo(d, Dominio());
         if (r != formato::Cabimento::Cabe)
-            throw ForaDoDominio(r, std::isfinite(d) ? formato::TextoDoNumero(formato::DecimalDoReal(d)) : v.toString(), Rotulo());
+            throw ForaDoDominio(r, std::isfinite(d) ? formato::TextoDoNumero(formato::DecimalDoReal(d)) : v.toString(), Rotulo(), this);
         return;
     }
     default: return;
@@ -770,7 +765,7 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
         const double d = value.toDouble();
         if (!std::isfinite(d) || d != std::trunc(d))
             throw ForaDoDominio(std::isfinite(d) ? formato::Cabimento::Casas : formato::Cabimento::Limite,
-                                std::isfinite(d) ? formato::TextoDoNumero(formato::DecimalDoReal(d)) : value.toString(), f.Rotulo());
+                                std::isfinite(d) ? formato::TextoDoNumero(formato::DecimalDoReal(d)) : value.toString(), f.Rotulo(), &f);
     }
     const bool textForm = (f.m_type == FieldType::Text || f.m_type == FieldType::Memo) && value.typeId() == QMetaType::QString;
     // Held as it will be stored: what the database keeps as NULL is null here.
@@ -821,7 +816,10 @@ void Dataset::setFieldValue(Field& f, const QVariant& value)
                 // What the row held before is what it showed before.
             }
             if (e.campo().isEmpty() || e.valor().isEmpty()) throw Error(e.mensagem());
-            throw ForaDoDominio(formato::Cabimento::Limite, e.valor(), e.campo());
+            const Field* calculado = nullptr;
+            for (const Field* c : m_fields)
+                if (c->FieldKind() != Field::Kind::Data && c->Rotulo() == e.campo()) calculado = c;
+            throw ForaDoDominio(formato::Cabimento::Limite, e.valor(), e.campo(), calculado);
         }
     }
     // A new row typed into and emptied again holds nothing of its own, as

@@ -68,24 +68,6 @@ using LocateOptions = int;
 bool dataDigitada(const QString& typed);
 std::optional<std::pair<Currency, Currency>> faixaValorDigitado(const QString& typed);
 
-// A value given to a number field that its domain does not hold (a sign
-// it does not take, more places than it keeps, past its range), by any
-// path: typed, computed, copied, a default. Nothing is set; the message
-// names the value and the field («'-500' não é um valor válido para Peso.»,
-// «O valor 100.000.000.000,00 passa do limite do campo Valor.»). A window
-// that knows the field by another caption words it again (comRotulo).
-class ForaDoDominio : public Error {
-public:
-    ForaDoDominio(formato::Cabimento motivo, const QString& valor, const QString& rotulo);
-    formato::Cabimento motivo() const { return m_motivo; }
-    const QString& valor() const { return m_valor; }
-    ForaDoDominio comRotulo(const QString& rotulo) const { return ForaDoDominio(m_motivo, m_valor, rotulo); }
-
-private:
-    formato::Cabimento m_motivo;
-    QString m_valor;
-};
-
 class Field {
 public:
     enum class Kind { Data, Calculated, Lookup };

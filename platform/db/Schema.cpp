@@ -203,9 +203,20 @@ const ColumnDef* TableDef::column(const QString& n) const
     return nullptr;
 }
 
+namespace {
+std::atomic<quint64>& versaoDasDeclaracoes()
+{
+    static std::atomic<quint64> v{1};
+    return v;
+}
+}
+
+quint64 Schema::versao() { return versaoDasDeclaracoes().load(std::memory_order_acquire); }
+
 const TableDef& Schema::add(TableDef t)
 {
     const QString k = t.name().toUpper();
+    versaoDasDeclaracoes().fetch_add(1, std::memory_order_acq_rel);
     return registry().insert_or_assign(k, std::move(t)).first->second;
 }
 

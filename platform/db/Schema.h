@@ -142,6 +142,17 @@ private:
 // a column not declared is a fault of the program (Error).
 formato::CampoNumero DominioDe(const QString& tabela, const QString& coluna);
 
+// A value a statement writes into column `c`, as it is bound (an amount in
+// units, as sql::toDb gives it, or a whole number, a real, the text of a
+// number), against the column's domain: ForaDoDominio (Sql.h), naming the
+// value and the column, when it has a sign the column does not take, more
+// places than it keeps or is past its range. Null, a column that holds no
+// number and a value that is none (a text that reads as no number) pass.
+void ConferirValorDaColuna(const ColumnDef& c, const QVariant& valor);
+// The same for `coluna` of the declared table `tabela` (one not declared
+// is a fault of the program: Error).
+void ConferirValorDaColuna(const QString& tabela, const QString& coluna, const QVariant& valor);
+
 // The registry of declared tables (one per program).
 class Schema {
 public:
@@ -149,6 +160,9 @@ public:
     static const TableDef& add(TableDef t);
     static const TableDef* find(const QString& table);   // case-insensitive
     static QList<const TableDef*> all();
+    // Changes whenever a table is declared (what was read from the
+    // declarations before may be stale).
+    static quint64 versao();
 };
 
 // DDL text for one back-end (also used to test the SQL Server dialect as text).

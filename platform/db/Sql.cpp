@@ -26,6 +26,12 @@ Error::Error(const QString& message, const QString& detail)
 {
 }
 
+ForaDoDominio::ForaDoDominio(formato::Cabimento motivo, const QString& valor, const QString& rotulo, const Field* campo)
+    : Error(formato::MensagemDoCabimento(motivo, valor, rotulo)), m_motivo(motivo), m_valor(valor), m_rotulo(rotulo),
+      m_campo(campo)
+{
+}
+
 namespace sql {
 
 namespace {
@@ -384,6 +390,7 @@ Statement exec(Database& db, const QString& text, const QVariantList& values)
     // A cached statement implies an open connection (closing drops the cache).
     if (db.connectionName().isEmpty())
         throw Error(QStringLiteral("O banco de dados \"%1\" não está conectado.").arg(db.name()));
+    conferirEscrita(text, values);
     auto run = [&](QSqlQuery& q, bool prepared) {
         if (!prepared && !q.prepare(text)) fail(q.lastError(), text);
         for (int i = 0; i < values.size(); ++i) q.bindValue(i, boundValue(db.backend(), values[i]));
@@ -442,6 +449,7 @@ Statement execOwned(Database& db, const QString& text, const QVariantList& value
 {
     if (db.connectionName().isEmpty() || !db.isOpen())
         throw Error(QStringLiteral("O banco de dados \"%1\" não está conectado.").arg(db.name()));
+    conferirEscrita(text, values);
     auto q = std::make_unique<QSqlQuery>(db.connection());
     q->setForwardOnly(true);
     if (!q->prepare(text)) fail(q->lastError(), text);

@@ -31,6 +31,31 @@ private:
     QString m_detail;
 };
 
+// A value given to a number field or column that its domain does not hold
+// (a sign it does not take, more places than it keeps, past its range), by
+// any path: typed, computed, copied, a default, a statement's value.
+// Nothing is set or written; the message names the value and the field
+// («'-500' não é um valor válido para Peso.», «O valor 100.000.000.000,00
+// passa do limite do campo Valor.»). A window that knows the field by
+// another caption words it again (comRotulo).
+class Field;
+class ForaDoDominio : public Error {
+public:
+    ForaDoDominio(formato::Cabimento motivo, const QString& valor, const QString& rotulo, const Field* campo = nullptr);
+    formato::Cabimento motivo() const { return m_motivo; }
+    const QString& valor() const { return m_valor; }
+    // The field's name as the message gives it.
+    const QString& rotulo() const { return m_rotulo; }
+    // The dataset field that refused the value (none: a statement's column).
+    const Field* campo() const { return m_campo; }
+    ForaDoDominio comRotulo(const QString& rotulo) const { return ForaDoDominio(m_motivo, m_valor, rotulo, m_campo); }
+
+private:
+    formato::Cabimento m_motivo;
+    QString m_valor, m_rotulo;
+    const Field* m_campo;
+};
+
 // Thrown by an event handler to cancel the operation silently (the
 // platform's Abort): Post and Delete then return false and keep the state.
 struct Abort {};
@@ -146,6 +171,18 @@ private:
     std::unique_ptr<QSqlQuery> m_own;
     mutable std::shared_ptr<Columns> m_columns;
 };
+
+// The values of a statement that writes declared number columns, each
+// against its column's domain (ConferirValorDaColuna): ForaDoDominio before
+// anything is written. The statement's own shape says which value goes
+// where: INSERT (OR ...) INTO t (columns) VALUES (...), UPDATE OR INSERT
+// INTO, REPLACE INTO and UPDATE t SET column = ...; a value is the column's
+// when it stands alone ("?"), in CAST(? AS ...) or as a THEN or ELSE of a
+// CASE, and a number written in the text is held the same way. A value
+// the database works out from the row ("Saldo = Saldo - ?") or from a
+// SELECT is the database's. Read once per text (a read costs nothing):
+// exec and execOwned run it on every statement they are given.
+void conferirEscrita(const QString& text, const QVariantList& values);
 
 // Prepares and executes with positional values; throws Error on failure.
 Statement exec(Database& db, const QString& text, const QVariantList& values = {});

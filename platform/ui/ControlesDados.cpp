@@ -31,6 +31,32 @@ void FonteDados::Registrar(ControleDados* c) { m_controles.push_back(c); }
 
 void FonteDados::Remover(ControleDados* c) { std::erase(m_controles, c); }
 
+QString FonteDados::RotuloNaTela(const db::Field& f) const
+{
+    QString daGrade;
+    for (ControleDados* c : m_controles) {
+        if (auto* g = dynamic_cast<DBGrid*>(c)) {
+            if (daGrade.isEmpty() && &f.DataSet() == DataSet()) daGrade = g->TituloDoCampo(f.FieldName());
+            continue;
+        }
+        if (c->Campo() != &f) continue;
+        const QString rotulo = RotuloDaCaixa(dynamic_cast<const QWidget*>(c));
+        if (!rotulo.isEmpty()) return rotulo;
+    }
+    return daGrade;
+}
+
+db::ForaDoDominio NaTela(const FonteDados* fonte, const db::ForaDoDominio& e)
+{
+    if (!fonte) return e;
+    // A statement's refusal names its column: the source's field of that name.
+    const db::Field* campo = e.campo();
+    if (!campo && fonte->DataSet()) campo = fonte->DataSet()->FindField(e.rotulo());
+    if (!campo) return e;
+    const QString rotulo = fonte->RotuloNaTela(*campo);
+    return rotulo.isEmpty() ? e : e.comRotulo(rotulo);
+}
+
 bool FonteDados::Editando() const
 {
     const db::Dataset* ds = DataSet();
@@ -88,11 +114,23 @@ bool ControleDados::iniciarEdicao()
     return true;
 }
 
-bool ControleDados::gravar(const QVariant& v)
+bool ControleDados::gravar(const QVariant& v, QString* recusa)
 {
     if (!iniciarEdicao()) return false;
     return ui::ExecutarAcao([&] {
-        Campo()->SetValue(v);
+        try {
+            Campo()->SetValue(v);
+        } catch (const db::ForaDoDominio& e) {
+            // This field's or another's (set from it) refusal, named as the
+            // window shows that field.
+            if (!recusa) throw NaTela(Fonte(), e);
+            *recusa = NaTela(Fonte(), e).mensagem();
+            return false;
+        } catch (const ValorForaDoLimite& e) {
+            if (!recusa) throw;
+            *recusa = e.mensagem();
+            return false;
+        }
         return true;
     }, false);
 }
@@ -203,10 +241,13 @@ DBEdit::DBEdit(FonteDados* fonte, const QString& campo, QWidget* parent)
             // What the field holds meanwhile: the value typed once the text
             // is one, else what it held before the typing; never a part of
             // a text that is then refused ("10" of "10.50").
+            // A value the row refuses (a total it makes past its field) is
+            // told when the clerk leaves the box, not at each key.
             const auto seguir = [this](const QVariant& v) {
                 const QVariant atual = Campo()->Value();
                 if ((atual.isNull() && v.isNull()) || (!atual.isNull() && !v.isNull() && atual == v)) return;
-                gravar(v);
+                QString calada;
+                gravar(v, &calada);
             };
             const QString formato = formatoData();
             if (!formato.isEmpty()) {
@@ -277,10 +318,12 @@ bool DBEdit::TomarDigitacao(QString& recusa)
         }
         valor = *v;
     }
-    m_digitando = false;
     const QVariant atual = f->Value();
     const bool igual = (atual.isNull() && valor.isNull()) || (!atual.isNull() && valor.isValid() && atual == valor);
-    if (!igual) gravar(valor);
+    // Refused by the row (the value, or what it makes of another field):
+    // the typing stays in the box to be corrected.
+    if (!igual && !gravar(valor, &recusa) && !recusa.isEmpty()) return false;
+    m_digitando = false;
     Ler();
     return true;
 }
@@ -1062,14 +1105,38 @@ bool DBGrid::GravarCelula(int linha, int coluna, const QString& texto)
         }
         f.SetValue(*v);
         if (!ds->Post()) return false;
-    } catch (const db::Error& e) {
-        ui::ErroPadrao(e.mensagem());
+    } catch (const ErroComMensagem& e) {
+        // Besides the message: the row's edit given up, so nothing of it is
+        // written; a value refused (a field's domain, an amount past the
+        // range of what the row works out from it) keeps the typing in the
+        // cell for the clerk to correct, named as this grid shows it.
+        const auto* fora = dynamic_cast<const db::ForaDoDominio*>(&e);
+        const bool doValor = fora || dynamic_cast<const ValorForaDoLimite*>(&e);
+        QString mensagem = e.mensagem();
+        if (fora) {
+            const QString titulo = model()->headerData(coluna, Qt::Horizontal).toString();
+            mensagem = fora->campo() == &f && !titulo.isEmpty() ? fora->comRotulo(titulo).mensagem()
+                                                                : NaTela(Fonte(), *fora).mensagem();
+        }
         if (Fonte()->Editando()) ds->Cancel();
         Fonte()->Atualizar();
+        if (doValor) {
+            recusar();
+            ui::MessageDlg(mensagem, TipoMensagem::Aviso, {Botao::OK});
+        } else {
+            ui::ErroPadrao(mensagem);
+        }
         return false;
     }
     Fonte()->Atualizar();
     return true;
+}
+
+QString DBGrid::TituloDoCampo(const QString& campo) const
+{
+    for (const Coluna& c : m_colunas)
+        if (c.campo.compare(campo, Qt::CaseInsensitive) == 0) return c.titulo.isEmpty() ? c.campo : c.titulo;
+    return {};
 }
 
 void DBGrid::IrPara(int linha, int coluna)

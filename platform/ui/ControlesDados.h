@@ -41,6 +41,10 @@ public:
     bool AutoEdit;   // typing in a bound control starts an edit
     void Registrar(ControleDados* c);
     void Remover(ControleDados* c);
+    // The caption the clerk sees `f` under among this source's controls:
+    // the label of a box over it, else the title of a grid column showing
+    // it; empty when none shows it.
+    QString RotuloNaTela(const db::Field& f) const;
     // Re-reads every bound control and navigator from the dataset (but
     // `exceto`, the control being typed into).
     void Atualizar(ControleDados* exceto = nullptr);
@@ -69,6 +73,11 @@ QString TextoDaCaixa(const db::Field& f, Currency valor);
 // The name the clerk knows the field of `caixa` by, for a message: the
 // label the window gives the box, else the field's own label or name.
 QString NomeDoCampo(const QWidget* caixa, const db::Field& f);
+// A value refused by a field (set by the clerk's typing or by code: a
+// computed, copied or default value) as the clerk reads it: naming the
+// caption `fonte`'s controls show that field under (RotuloNaTela), not the
+// field's own label or its column; as it came when none of them shows it.
+db::ForaDoDominio NaTela(const FonteDados* fonte, const db::ForaDoDominio& e);
 
 // What every bound control shares: its source and field.
 class ControleDados {
@@ -89,7 +98,9 @@ protected:
     bool iniciarEdicao();
     // Starts the edit as above and writes the value; false when the dataset
     // is not editable now.
-    bool gravar(const QVariant& v);
+    // With `recusa`, a value the row refuses (its field's domain, a figure
+    // worked out from it past its range) is told there, not shown.
+    bool gravar(const QVariant& v, QString* recusa = nullptr);
     bool gravarTexto(const QString& s);
     bool podeEditar() const;
     bool lendo() const { return m_fonte && m_fonte->m_atualizando; }
@@ -330,8 +341,13 @@ public:
     void DefinirEditavel(bool editavel);
     bool Editavel() const { return m_editavel; }
     // Writes a cell typed by the user; false when refused (a date or a
-    // number that is none is refused with its message).
+    // number that is none is refused with its message). A value the row
+    // refuses (its field's domain, an amount past the range of a figure
+    // worked out from it) is refused with its own message, nothing
+    // written, the typing kept in the cell.
     bool GravarCelula(int linha, int coluna, const QString& texto);
+    // The title of the column showing field `campo` (empty: none).
+    QString TituloDoCampo(const QString& campo) const;
     // Moves the selection to a cell (the blank line counts).
     void IrPara(int linha, int coluna);
 

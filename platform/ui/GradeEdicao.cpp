@@ -330,7 +330,20 @@ bool ModeloEdicao::setData(const QModelIndex& i, const QVariant& valor, int pape
     } catch (const ErroComMensagem& e) {
         // A row posted by its cell is given up, so the grid shows it as stored.
         if (m_comportamento.gravaPorCelula && m_ds.state() != db::State::Browse) m_ds.Cancel();
-        ui::ErroPadrao(e.mensagem());
+        // A value refused (a field's domain, an amount past the range of
+        // what the row works out from it): the typing stays in the cell to
+        // be corrected, and a field this grid shows is named by its title.
+        const auto* fora = dynamic_cast<const db::ForaDoDominio*>(&e);
+        if (fora || dynamic_cast<const ValorForaDoLimite*>(&e)) m_recusou = true;
+        QString mensagem = e.mensagem();
+        // A statement's refusal (the row posted by its cell) names its column.
+        const db::Field* campo = !fora ? nullptr : fora->campo() ? fora->campo() : m_ds.FindField(fora->rotulo());
+        if (campo && &campo->DataSet() == &m_ds) {
+            const int coluna = this->coluna(campo->FieldName());
+            const QString titulo = coluna >= 0 ? headerData(coluna, Qt::Horizontal).toString() : QString();
+            if (!titulo.isEmpty()) mensagem = fora->comRotulo(titulo).mensagem();
+        }
+        ui::ErroPadrao(mensagem);
         return false;
     }
     emit dataChanged(index(i.row(), 0), index(i.row(), columnCount() - 1));

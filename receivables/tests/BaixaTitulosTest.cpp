@@ -2,6 +2,7 @@
 // partial settlements, over-payment, interest and discount, the float of
 // the operation, the sold view, the reversal, the voucher numbers, and a
 // failure in the middle of a run undoing all of it.
+#include "platform/db/EscritaDeOutraVersao.h"
 #include "core/Numeracao.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
@@ -480,7 +481,11 @@ TYPED_TEST(BaixaTitulos, VoucherNumbersStartAtOneAndGoPast99999)
 
 TYPED_TEST(BaixaTitulos, SelectionSummaryCountsRegisteredClientsAndProposesTheFeeDiscount)
 {
-    this->inserir("Cad_Faturadores", {{"Faturador", "05"}, {"Descricao", "CARTAO"}, {"Taxa01", -2.5}});
+    {
+        // A fee of a sign, as an older version let it be stored.
+        db::sql::EscritaDeOutraVersao comoOutraVersao;
+        this->inserir("Cad_Faturadores", {{"Faturador", "05"}, {"Descricao", "CARTAO"}, {"Taxa01", -2.5}});
+    }
     this->inserir("Cad_Faturadores", {{"Faturador", "06"}, {"Descricao", "BOLETO"}, {"Taxa01", 1.5}});
     const qint64 a = this->titulo(100), b = this->titulo(60.5, "NF2", "C2"), semCadastro = this->titulo(10, "NF3", "C9");
     AtualizarTitulo(this->d, b, CamposTitulo().definir(QStringLiteral("Cheque"), QStringLiteral("000123")));

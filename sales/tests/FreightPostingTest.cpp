@@ -1,6 +1,7 @@
 // Posting, numbering, cancellation and its reversal of a freight document,
 // with the rows each writes, and all-or-nothing when one fails midway, on
 // SQLite and Firebird.
+#include "platform/db/EscritaDeOutraVersao.h"
 #include "Reais.h"
 #include "BancoVendas.h"
 #include "core/Comandos.h"
@@ -252,7 +253,11 @@ TYPED_TEST(Lancamento, FormaNaoCadastradaDeixaSemParcelasComAviso)
 
 TYPED_TEST(Lancamento, PrecoNegativoSemDireitoVaiAZero)
 {
-    this->exec(QStringLiteral("UPDATE Vendas SET Outros = -1000, UF = 'SP'"));
+    {
+        // A row an older version stored: the posting is what must refuse it.
+        db::sql::EscritaDeOutraVersao comoOutraVersao;
+        this->exec(QStringLiteral("UPDATE Vendas SET Outros = -1000, UF = 'SP'"));
+    }
     this->semDireito << QStringLiteral("CAR");
     const sales::ResultadoLancamento r = this->lancar(this->servico);
     EXPECT_TRUE(r.avisos.contains(sales::MensagemSemPermissaoPreco));

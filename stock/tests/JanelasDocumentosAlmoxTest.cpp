@@ -28,6 +28,7 @@
 #include "stock/USaidaAlmoxarifado.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QSqlRecord>
 #include <QPushButton>
 #include <QTest>
@@ -801,4 +802,97 @@ TYPED_TEST(JanelasDocAlmox, AnItemCodeThatDoesNotExistIsNoOrderLine)
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EntradaAlmoxarifado")), entradas);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Criador = 'A'")), 0);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Produto = 'ZZZ9'")), 0);
+}
+
+// "Incluir" writes the new document's head at once; the clerk who then
+// gives it up ("Cancelar", or the window closed untouched) leaves no
+// document behind, in the exit, order and inventory windows alike. One with
+// something typed into its head, or a line, is the clerk's and stays.
+TYPED_TEST(JanelasDocAlmox, ANewDocumentGivenUpLeavesNoHeadBehind)
+{
+    this->respostas.padrao(ui::Botao::Nao);
+    struct Janela {
+        const char* nome;
+        const char* tabela;
+        std::function<QWidget*()> abrir;
+        std::function<ui::DBNavigator*(QWidget*)> navegador;
+        std::function<db::Table&(QWidget*)> cabecalho;
+        const char* campoTexto;   // a head field the clerk types into
+    };
+    const QList<Janela> janelas = {
+        {"saída", "SaidaAlmoxarifado", [this] { return static_cast<QWidget*>(new TFSaidaAlmoxarifado(this->d)); },
+         [](QWidget* w) { return static_cast<TFSaidaAlmoxarifado*>(w)->DBNavigator1; },
+         [](QWidget* w) -> db::Table& { return static_cast<TFSaidaAlmoxarifado*>(w)->TSaida; }, "Historico"},
+        {"pedido", "PedidoAlmoxarifado", [this] { return static_cast<QWidget*>(new TFPedidoAlmoxarifado(this->d)); },
+         [](QWidget* w) { return static_cast<TFPedidoAlmoxarifado*>(w)->DBNavigator1; },
+         [](QWidget* w) -> db::Table& { return static_cast<TFPedidoAlmoxarifado*>(w)->TPedido; }, "Observacoes"},
+        {"inventário", "BalancoFisicoAlmoxarifado", [this] { return static_cast<QWidget*>(new TFBalancoInventario(this->d)); },
+         [](QWidget* w) { return static_cast<TFBalancoInventario*>(w)->DBNavigator1; },
+         [](QWidget* w) -> db::Table& { return static_cast<TFBalancoInventario*>(w)->TInventario; }, "Responsavel"},
+    };
+    for (const Janela& j : janelas) {
+        SCOPED_TRACE(j.nome);
+        const auto cabecalhos = [&] { return this->contar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(j.tabela))); };
+        const qlonglong antes = cabecalhos();
+        // "Incluir", then "Cancelar": nothing stays.
+        QPointer<QWidget> w = j.abrir();
+        ASSERT_TRUE(janelateste::Abrir(*w));
+        clicarAlmox(*w, j.navegador(w)->BotaoDe(ui::DBNavigator::Incluir));
+        EXPECT_EQ(cabecalhos(), antes + 1);
+        clicarAlmox(*w, j.navegador(w)->BotaoDe(ui::DBNavigator::Cancelar));
+        EXPECT_EQ(cabecalhos(), antes);
+        EXPECT_EQ(j.cabecalho(w).state(), db::State::Browse);
+        capturarDocAlmox(*w, (std::string("novo-desistido-") + j.tabela).c_str());
+        // "Incluir", then the window closed untouched: nothing stays.
+        clicarAlmox(*w, j.navegador(w)->BotaoDe(ui::DBNavigator::Incluir));
+        EXPECT_EQ(cabecalhos(), antes + 1);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());
+        EXPECT_EQ(cabecalhos(), antes);
+        // Something typed into the head, then closed: saved, as "Gravar" saves it.
+        w = j.abrir();
+        ASSERT_TRUE(janelateste::Abrir(*w));
+        clicarAlmox(*w, j.navegador(w)->BotaoDe(ui::DBNavigator::Incluir));
+        j.cabecalho(w).FieldByName(QLatin1String(j.campoTexto)).SetAsString(QStringLiteral("guardado"));
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());
+        EXPECT_EQ(cabecalhos(), antes + 1);
+        EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = 'guardado'")
+                                   .arg(QLatin1String(j.tabela), QLatin1String(j.campoTexto))),
+                  1);
+        // Saved, then edited and given up: the saved document stays.
+        w = j.abrir();
+        ASSERT_TRUE(janelateste::Abrir(*w));
+        clicarAlmox(*w, j.navegador(w)->BotaoDe(ui::DBNavigator::Incluir));
+        clicarAlmox(*w, j.navegador(w)->BotaoDe(ui::DBNavigator::Gravar));
+        EXPECT_EQ(cabecalhos(), antes + 2);
+        j.cabecalho(w).Edit();
+        clicarAlmox(*w, j.navegador(w)->BotaoDe(ui::DBNavigator::Cancelar));
+        EXPECT_EQ(cabecalhos(), antes + 2);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());
+        EXPECT_EQ(cabecalhos(), antes + 2);
+    }
+    // A new exit with a line typed, then "Cancelar": the line makes it the
+    // clerk's; it stays with its line.
+    TFSaidaAlmoxarifado s(this->d);
+    ASSERT_TRUE(janelateste::Abrir(s));
+    const qlonglong saidas = this->contar(QStringLiteral("SELECT COUNT(*) FROM SaidaAlmoxarifado"));
+    clicarAlmox(s, s.DBNavigator1->BotaoDe(ui::DBNavigator::Incluir));
+    const QString chave = s.Chave();
+    ui::GradeEdicao* g = s.DBGItens;
+    g->setFocus();
+    digitarNaGradeAlmox(g, QStringLiteral("A0001"));
+    for (int k = 0; k < 6 && g->currentIndex().column() != g->Modelo()->coluna(QStringLiteral("Quantidade")); ++k)
+        enterNaGradeAlmox(g);
+    digitarNaGradeAlmox(g, QStringLiteral("2"));
+    for (int k = 0; k < 6 && g->currentIndex().column() != g->Modelo()->coluna(QStringLiteral("Lote")); ++k)
+        enterNaGradeAlmox(g);
+    enterNaGradeAlmox(g);   // the line posted, a new one opened
+    clicarAlmox(s, s.DBNavigator1->BotaoDe(ui::DBNavigator::Cancelar));
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM SaidaAlmoxarifado")), saidas + 1);
+    EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoqueAlmoxarifado WHERE Chave1 = ? AND Tipo = 'Saída'"), {chave}), 1);
 }

@@ -92,7 +92,14 @@ protected:
                   v);
     }
     // The second workstation's statement, committed at once.
-    void naOutra(const QString& sql, const QVariantList& v = {}) { sql::exec(*outra, sql, v); }
+    // The other workstation's write; one with its values in its text runs
+    // as an older version or another program would write it (a value of
+    // more places than the column keeps is then stored as it stands).
+    void naOutra(const QString& sql, const QVariantList& v = {})
+    {
+        if (v.isEmpty()) sql::execDirect(*outra, sql);
+        else sql::exec(*outra, sql, v);
+    }
     QVariant coluna(const char* c, const QString& tabela = kTabelas[0])
     {
         sql::Statement q =

@@ -1,11 +1,12 @@
 // Every kind of number column against the values at the edge of its
 // domain: its largest value, one unit of its last place above it, a
 // negative, one place more than it keeps. Each is given the way a value
-// reaches a row: typed into a bound box, typed into a grid's cell, and set
-// by code (a computed or copied value). What the domain holds is stored and
-// read back as it was given; what it does not is refused with one message
-// naming the value and the field's caption, and nothing is written. On
-// SQLite and on Firebird.
+// reaches a row: typed into a bound box, typed into a cell of either grid,
+// set by code (a computed or copied value) and written by a statement of
+// its own. What the domain holds is stored and read back as it was given;
+// what it does not is refused with one message naming the value and the
+// field's caption (the column, for a statement), and nothing is written.
+// On SQLite and on Firebird.
 #include "platform/db/MemoryDataset.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Table.h"
@@ -16,9 +17,12 @@
 #include "platform/ui/ControlesDados.h"
 #include "platform/ui/GradeEdicao.h"
 
+#include <QFile>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -48,8 +52,18 @@ const Coluna kColunas[] = {{"Valor", "Valor"},       {"Preco", "Preço unit."}, 
                            {"Quantidade", "Qtd."},   {"Saldo", "Saldo"},       {"Aliquota", "Alíq."},
                            {"Reducao", "Redução"},   {"Volumes", "Vol."}};
 
-enum class Via { Codigo, Caixa, Grade };
-const char* nomeVia(Via v) { return v == Via::Codigo ? "código" : v == Via::Caixa ? "caixa ligada" : "célula da grade"; }
+enum class Via { Codigo, Caixa, Grade, DBGrid, Instrucao };
+const char* nomeVia(Via v)
+{
+    switch (v) {
+    case Via::Codigo: return "código";
+    case Via::Caixa: return "caixa ligada";
+    case Via::Grade: return "célula da grade";
+    case Via::DBGrid: return "célula da grade de consulta";
+    case Via::Instrucao: return "instrução";
+    }
+    return "";
+}
 
 // The values at the edge of a domain, as exact numbers.
 struct Borda {
@@ -104,6 +118,10 @@ protected:
         }
         grade = new ui::GradeEdicao(*t, colunas, &janela);
         l->addWidget(grade);
+        QList<ui::DBGrid::Coluna> colunasConsulta;
+        for (const Coluna& c : kColunas) colunasConsulta.append({QLatin1String(c.nome), QString::fromUtf8(c.rotulo)});
+        consulta = new ui::DBGrid(fonte.get(), colunasConsulta, &janela);
+        l->addWidget(consulta);
         janela.resize(1360, 200);
         ASSERT_TRUE(janelateste::Abrir(janela));
     }
@@ -112,6 +130,8 @@ protected:
         janela.close();
         delete grade;
         grade = nullptr;
+        delete consulta;
+        consulta = nullptr;
         fonte.reset();
         t.reset();
         bancoteste::BancoEm<B>::TearDown();
@@ -176,6 +196,49 @@ protected:
             fonte->Atualizar();
             return !recusado;
         }
+        case Via::DBGrid: {
+            int coluna = 0;
+            while (QLatin1String(kColunas[coluna].nome) != QLatin1String(c.nome)) ++coluna;
+            // The cell's typing as the grid's editor hands it over.
+            bool gravou = false;
+            try {
+                gravou = consulta->GravarCelula(0, coluna, texto);
+            } catch (const std::exception& e) {
+                mensagem = QStringLiteral("exceção: ") + QString::fromUtf8(e.what());
+                if (t->state() != db::State::Browse) t->Cancel();
+                fonte->Atualizar();
+                return false;
+            }
+            mensagem = respostas.ultimo();
+            if (t->state() != db::State::Browse) t->Cancel();
+            fonte->Atualizar();
+            return gravou;
+        }
+        case Via::Instrucao: {
+            // A writer's statement binds an amount or a real as a double and
+            // a whole number as one.
+            const QVariant ligado = f.DataType() == db::FieldType::Integer && v.denominator() == 1
+                                        ? QVariant(qlonglong(v.numerator())) : QVariant(v.toDouble());
+            try {
+                db::sql::exec(this->d, QStringLiteral("UPDATE DominiosCampo SET %1 = ? WHERE Codigo = 'A'").arg(QLatin1String(c.nome)),
+                              {ligado});
+            } catch (const ErroComMensagem& e) {
+                mensagem = e.mensagem();
+                return false;
+            }
+            try {
+                t->Refresh();
+                fonte->Atualizar();
+            } catch (const std::exception& e) {
+                // Stored, and the row can no longer be read: told as such,
+                // and the column emptied for the next value.
+                mensagem = QStringLiteral("gravado, ilegível: ") + QString::fromUtf8(e.what());
+                db::sql::execDirect(this->d, QStringLiteral("UPDATE DominiosCampo SET %1 = NULL WHERE Codigo = 'A'").arg(QLatin1String(c.nome)));
+                t->Refresh();
+                fonte->Atualizar();
+            }
+            return true;
+        }
         case Via::Grade: {
             int coluna = 0;
             while (QLatin1String(kColunas[coluna].nome) != QLatin1String(c.nome)) ++coluna;
@@ -207,6 +270,7 @@ protected:
     std::unique_ptr<ui::FonteDados> fonte;
     QWidget janela;
     ui::GradeEdicao* grade = nullptr;
+    ui::DBGrid* consulta = nullptr;
     RespostasRoteirizadas respostas;
     QString mensagem;
 };
@@ -215,7 +279,8 @@ TYPED_TEST_SUITE(DominioDoCampo, bancoteste::Todos);
 
 TYPED_TEST(DominioDoCampo, EachKindTakesItsLargestAndRefusesPastItByEveryPath)
 {
-    for (Via via : {Via::Codigo, Via::Caixa, Via::Grade}) {
+    QStringList tabela;
+    for (Via via : {Via::Codigo, Via::Caixa, Via::Grade, Via::DBGrid, Via::Instrucao}) {
         for (const Coluna& c : kColunas) {
             db::Field& f = this->t->FieldByName(QLatin1String(c.nome));
             for (const Borda& b : bordas(f.Dominio())) {
@@ -234,8 +299,18 @@ TYPED_TEST(DominioDoCampo, EachKindTakesItsLargestAndRefusesPastItByEveryPath)
                 const QVariant antes = this->gravado(c.nome);
 
                 const bool aceito = this->dar(via, c, *b.valor);
-                EXPECT_EQ(aceito, b.cabe) << this->mensagem.toStdString();
-                if (b.cabe) {
+                tabela << QStringLiteral("%1\t%2\t%3 %4\t%5")
+                              .arg(QString::fromUtf8(nomeVia(via)), QLatin1String(c.nome), QLatin1String(b.nome), texto,
+                                   aceito ? (this->mensagem.isEmpty() ? QStringLiteral("gravado") : this->mensagem)
+                                          : QStringLiteral("recusado: ") + this->mensagem);
+                // A statement is held to the places its column stores (an
+                // amount four, a real as given), not to those its boxes show.
+                const bool cabe = b.cabe
+                    || (via == Via::Instrucao && QLatin1String(b.nome) == QLatin1String("uma casa a mais")
+                        && (f.DataType() == db::FieldType::Float
+                            || (f.DataType() == db::FieldType::Money && f.Dominio().casas < 4)));
+                EXPECT_EQ(aceito, cabe) << this->mensagem.toStdString();
+                if (cabe) {
                     // Stored and read back as given, on the back-end itself.
                     EXPECT_EQ(this->gravado(c.nome), db::sql::canonical(f.DataType(), this->daColuna(f, *b.valor)));
                     continue;
@@ -244,14 +319,88 @@ TYPED_TEST(DominioDoCampo, EachKindTakesItsLargestAndRefusesPastItByEveryPath)
                 // or an amount to the cent at least) and the caption; the
                 // row as it was.
                 EXPECT_EQ(this->gravado(c.nome), antes);
-                const QString rotulo = QString::fromUtf8(c.rotulo);
-                const QString mostrado = via == Via::Codigo && f.DataType() == db::FieldType::Money
+                // A statement knows its column, not a window's caption.
+                const QString rotulo = via == Via::Instrucao ? QLatin1String(c.nome) : QString::fromUtf8(c.rotulo);
+                const QString mostrado = (via == Via::Codigo || via == Via::Instrucao) && f.DataType() == db::FieldType::Money
                                              ? formato::TextoDoNumero(*b.valor, 2) : texto;
                 EXPECT_TRUE(this->mensagem == formato::MensagemValorInvalido(mostrado, rotulo)
                             || this->mensagem == formato::MensagemForaDoLimite(mostrado, rotulo))
                     << this->mensagem.toStdString();
             }
         }
+    }
+    if (const char* saida = std::getenv("PRADOMERIS_TABELA_CASOS")) {
+        QFile arq(QString::fromLocal8Bit(saida) + (TypeParam::tipo == db::Backend::Firebird ? QStringLiteral(".fb") : QStringLiteral(".sqlite")));
+        if (arq.open(QIODevice::WriteOnly | QIODevice::Truncate)) arq.write((tabela.join(u'\n') + u'\n').toUtf8());
+    }
+}
+
+// A field known on the screen by another caption than its column (a box's
+// label, a grid's title): a value refused there, typed or worked out from
+// what was typed, is named as the clerk sees it; an amount past the range
+// raised while the row works out a value ends nothing, shows its message,
+// and writes nothing.
+TYPED_TEST(DominioDoCampo, ARefusalNamesTheCaptionTheWindowShows)
+{
+    for (const Coluna& c : kColunas) this->t->FieldByName(QLatin1String(c.nome)).DisplayLabel.clear();
+    auto rotular = [&](const char* caixa, const char* texto) {
+        auto* l = new QLabel(QString::fromUtf8(texto), &this->janela);
+        l->setBuddy(this->janela.template findChild<ui::DBEdit*>(QLatin1String(caixa)));
+        this->janela.layout()->addWidget(l);
+    };
+    rotular("Valor", "Total do item:");
+    rotular("Peso", "&Peso bruto");
+    // The line's total: the price times the quantity, in ten-thousandths,
+    // or by the checked arithmetic of amounts.
+    bool aritmeticaDeValores = false;
+    this->t->FieldByName(QStringLiteral("Quantidade")).OnChange = [&](db::Field& q) {
+        db::Dataset& ds = q.DataSet();
+        const qint64 preco = ds.FieldByName(QStringLiteral("Preco")).Value().toLongLong();
+        const qint64 quantidade = qint64(q.Value().toDouble());
+        ds.FieldByName(QStringLiteral("Valor"))
+            .SetValue(aritmeticaDeValores ? qlonglong((Currency::fromRaw(preco) * quantidade).raw()) : qlonglong(preco * quantidade));
+    };
+    this->t->Edit();
+    this->t->FieldByName(QStringLiteral("Preco")).SetValue(qlonglong(50000000000LL) * Currency::Scale);
+    this->t->FieldByName(QStringLiteral("Valor")).SetValue(qlonglong(Currency::Scale));
+    this->t->Post();
+    this->fonte->Atualizar();
+    auto coluna = [](const char* nome) {
+        int i = 0;
+        while (QLatin1String(kColunas[i].nome) != QLatin1String(nome)) ++i;
+        return kColunas[i];
+    };
+    const struct {
+        Via via;
+        const char* coluna;
+        Exact valor;
+        bool aritmetica;
+        const char* mensagem;
+    } casos[] = {
+        {Via::Caixa, "Peso", Exact(-500), false, "'-500' não é um valor válido para Peso bruto."},
+        {Via::Grade, "Preco", -Exact(1), false, "'-1' não é um valor válido para Preço unit.."},
+        {Via::DBGrid, "Preco", -Exact(1), false, "'-1' não é um valor válido para Preço unit.."},
+        {Via::Grade, "Aliquota", Exact(1000), false, "'1.000' não é um valor válido para Alíq.."},
+        {Via::DBGrid, "Aliquota", Exact(1000), false, "'1.000' não é um valor válido para Alíq.."},
+        // The quantity fits; the total it makes does not: named by the
+        // box that shows the total.
+        {Via::Caixa, "Quantidade", Exact(3), false, "O valor 150.000.000.000,00 passa do limite do campo Total do item."},
+        // The editing grid shows the total too, under its own title.
+        {Via::Grade, "Quantidade", Exact(3), false, "O valor 150.000.000.000,00 passa do limite do campo Valor."},
+        {Via::DBGrid, "Quantidade", Exact(3), false, "O valor 150.000.000.000,00 passa do limite do campo Total do item."},
+        {Via::DBGrid, "Quantidade", Exact(3), true, nullptr},
+        {Via::Grade, "Quantidade", Exact(3), true, nullptr},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(std::string(nomeVia(k.via)) + " / " + k.coluna + (k.aritmetica ? " / aritmética" : ""));
+        aritmeticaDeValores = k.aritmetica;
+        const QVariant antes = this->gravado(k.coluna), totalAntes = this->gravado("Valor");
+        EXPECT_FALSE(this->dar(k.via, coluna(k.coluna), k.valor));
+        if (k.mensagem) EXPECT_EQ(this->mensagem, QString::fromUtf8(k.mensagem));
+        else EXPECT_TRUE(this->mensagem.startsWith(QStringLiteral("O valor 150.000.000.000,00 passa do limite")))
+                 << this->mensagem.toStdString();
+        EXPECT_EQ(this->gravado(k.coluna), antes);
+        EXPECT_EQ(this->gravado("Valor"), totalAntes);
     }
 }
 
