@@ -823,7 +823,12 @@ TYPED_TEST(RetornoBanco, PagamentoDeTituloUnificadoENomeado)
     const qint64 b = this->titulo("05", u"U-2"_qs, u"12345679-7"_qs, QDate(2026, 12, 1), 50);
     receivables::OpcoesUnificacao o;
     o.hoje = QDate(2026, 12, 5);
+    // A título at the bank is not unified any more: these were unified by an
+    // earlier version, their slips already with the bank.
+    this->exec(u"UPDATE CAReceber SET NossoNumero = NULL, Cobranca = NULL"_qs);
     const receivables::ResultadoUnificacao u = receivables::UnificarTitulos(this->d, {a, b}, QDate(2026, 12, 20), o);
+    this->exec(u"UPDATE CAReceber SET NossoNumero = ? WHERE Chave2 = ?"_qs, {u"12345678-9"_qs, a});
+    this->exec(u"UPDATE CAReceber SET NossoNumero = ? WHERE Chave2 = ?"_qs, {u"12345679-7"_qs, b});
     this->executar("05", arquivo400({detalheItau({u"06"_qs, u"12345678"_qs, u"U-1"_qs, u"101226"_qs, u"011226"_qs, 10000,
                                                   10000, u"111226"_qs})}));
     EXPECT_TRUE(this->linhasLista("05").at(1).endsWith(u"06  "_qs + NotaTituloReorganizado)) << this->linhasLista("05").at(1).toStdString();

@@ -410,7 +410,10 @@ TYPED_TEST(CancelamentoCTe, ODireitoEPedidoAoCancelar)
                 this->roteiro->cancelamentos.clear();
             } else {
                 try {
-                    sales::Cancelamento(this->d, QStringLiteral("00001"), QStringLiteral("Carga avariada"));
+                    // As the accepted event cancels the document (from the
+                    // document itself an authorised CT-e's is refused).
+                    sales::Cancelamento(this->d, QStringLiteral("00001"), QStringLiteral("Carga avariada"),
+                                        sales::OrigemCancelamento::EventoCTeAceito);
                     r = QStringLiteral("cancelado");
                 } catch (const ErroComMensagem& e) {
                     r = e.mensagem();

@@ -4,6 +4,7 @@
 // refused is named by the caption the clerk reads, and nothing is written.
 #include "BancoVendas.h"
 
+#include "platform/db/EscritaDeOutraVersao.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
 #include "platform/ui/ControlesDados.h"
@@ -11,6 +12,8 @@
 #include "sales/UVendas2.h"
 
 #include <QTest>
+
+#include <optional>
 
 class DominiosConhecimento : public BancoVendas {
 protected:
@@ -157,6 +160,7 @@ TEST_F(DominiosConhecimento, APartyWhoseDefaultsTheDocumentCannotHoldIsRefusedWh
 // document is stored so.
 TEST_F(DominiosConhecimento, AStoredDocumentWithValuesItsFieldsNoLongerTakeOpensAndIsCorrected)
 {
+    std::optional<db::sql::EscritaDeOutraVersao> comoOutraVersao(std::in_place);
     exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('01', 'A PRAZO', 30)"));
     exec(QStringLiteral("INSERT INTO Vendas (Chave, Documento, Cliente, FretePorConta, TpRecebimento, UF, Emissao, ICMS, "
                         "SecCat, ValorNF, ER, Impresso, Devolucao, Observacoes) VALUES ('00050', '00050', '00002', "
@@ -166,6 +170,7 @@ TEST_F(DominiosConhecimento, AStoredDocumentWithValuesItsFieldsNoLongerTakeOpens
                         "VALUES ('00050', 'Saída2', 'S1', -1, 0.555, 0, 1, 'F')"));
     exec(QStringLiteral("INSERT INTO NFVenda (Chave, NF, Peso, Valor, UFEmitente, CNPJEmitente) VALUES "
                         "('00050', '35230112345678000199550010000012341000012345', -500, 1000, 'SP', '12345678000195')"));
+    comoOutraVersao.reset();
     auto w = std::make_unique<TFVendas2>(d);
     ASSERT_TRUE(janelateste::Abrir(*w));
     ASSERT_TRUE(w->TVendas.Locate(QStringLiteral("Chave"), QStringLiteral("00050")));
