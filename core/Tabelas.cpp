@@ -108,7 +108,7 @@ void declararCadastros()
     // product codes 30 wide like the products register. The one-row
     // TabelaPrecos carries `Registro` = 1 as its key, so a dataset can edit it.
     // Name indexes carry the key too: grids page through rows in name order by (name, key).
-    db::Schema::add(db::TableDef("Cad_Clientes")
+    db::Schema::add(db::TableDef("Cad_Clientes").displayName(QStringLiteral("Clientes"))
         .text("Nome", 50).text("Cliente", 5).text("UF", 2).text("CEP", 15)
         .text("CGC", 20).text("Inscricao", 20).text("Fone", 30).text("CCorrente", 1)
         .text("Bairro", 30).text("Cidade", 50).dateTime("Nascimento").real("Taxa").percentage()
@@ -146,7 +146,7 @@ void declararCadastros()
         .text("EMail", 50).text("Fabricante", 1).integer("Grupo").text("IBGECIdade", 7)
         .text("Inativo", 1).text("InscricaoMunicipal", 18).text("Responsavel", 50).dateTime("Sincronizacao")
         .primaryKey({"Fornecedor"}).index({"RazaoSocial", "Fornecedor"}));
-    db::Schema::add(db::TableDef("Cad_Produtos")
+    db::Schema::add(db::TableDef("Cad_Produtos").displayName(QStringLiteral("Produtos"))
         // A price or a cost takes no sign.
         .text("Produto", 30).text("Descricao", 255).money("Preco_Tabela").withoutSign().money("Custo").withoutSign()
         .text("Grupo", 4).text("Unidade", 10).text("Aplicacao", 255).text("Servico", 1)
@@ -207,7 +207,7 @@ void declararCadastros()
         .index({"Referencia", "Produto"}));
     // The first fee ("Ágio 01") below zero is a discount: the settlement of
     // titles proposes it, a counter sale's instalments grow by it.
-    db::Schema::add(db::TableDef("Cad_Faturadores")
+    db::Schema::add(db::TableDef("Cad_Faturadores").displayName(QStringLiteral("Recebimentos"))
         .text("Faturador", 2).text("Descricao", 100).real("Taxa01").percentage(-1, formato::Sinal::Com).text("Sigla", 10)
         .text("AlterarPDV", 1).real("Comissao").percentage().real("Prazo01").withoutSign().real("Prazo02").withoutSign()
         .real("Prazo03").withoutSign().real("Prazo04").withoutSign().real("Prazo05").withoutSign()
@@ -239,11 +239,11 @@ void declararCadastros()
     db::Schema::add(db::TableDef("Cad_SuperGruposProdutos")
         .text("Descricao", 50).text("Grupo", 2)
         .primaryKey({"Grupo"}));
-    db::Schema::add(db::TableDef("Despesas")
+    db::Schema::add(db::TableDef("Despesas").displayName(QStringLiteral("Plano de contas"))
         .text("Descricao", 50).text("Despesa", 15).text("Movimento", 1).text("TipoDespesa", 1)
         .text("Grupo", 4).money("Limite").text("Codigo", 10)
         .primaryKey({"Despesa"}));
-    db::Schema::add(db::TableDef("Operacoes")
+    db::Schema::add(db::TableDef("Operacoes").displayName(QStringLiteral("Operações"))
         .text("Descricao", 50).text("Operacao", 2).text("Agencia", 10).text("CC", 10)
         .text("DGAgencia", 1).real("NN").text("PreImpresso", 1).text("Carteira", 3)
         .text("Convenio", 20).text("Cartorio", 1).integer("Dias").integer("DiasProtesto")

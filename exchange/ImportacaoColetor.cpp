@@ -6,6 +6,7 @@
 #include "core/Perfil.h"
 #include "core/USenha.h"
 #include "platform/base/Cp1252.h"
+#include "platform/db/Referencias.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/JanelaParametros.h"
@@ -107,6 +108,7 @@ ResultadoColetor ImportarVendasColetor(db::Database& banco, const ArquivoColetor
     // The registers, each code read once.
     QHash<QString, ClienteColetor> clientes;
     QHash<QString, ProdutoColetor> produtos;
+    QHash<QString, bool> recebimentos;   // payment methods: is it a row of the register?
     QList<LinhaRecusada> recusadas = arquivo.recusadas;
     for (const VendaColetor& v : arquivo.vendas) {
         if (!v.Cliente.isEmpty() && !clientes.contains(v.Cliente)) {
@@ -119,6 +121,13 @@ ResultadoColetor ImportarVendasColetor(db::Database& banco, const ArquivoColetor
         }
         if (!v.Cliente.isEmpty() && !clientes.value(v.Cliente).existe)
             recusadas << LinhaRecusada{v.linha, QStringLiteral("cliente %1 não cadastrado").arg(entreAspasColetor(v.Cliente))};
+        if (!v.TpRecebimento.isEmpty() && !recebimentos.contains(v.TpRecebimento))
+            recebimentos.insert(v.TpRecebimento,
+                                db::sql::hasRow(banco, QStringLiteral("SELECT Faturador FROM Cad_Faturadores WHERE Faturador = ?"),
+                                                {v.TpRecebimento}));
+        if (!v.TpRecebimento.isEmpty() && !recebimentos.value(v.TpRecebimento))
+            recusadas << LinhaRecusada{v.linha,
+                                       QStringLiteral("recebimento %1 não cadastrado").arg(entreAspasColetor(v.TpRecebimento))};
         for (const ItemColetor& i : v.itens) {
             if (!produtos.contains(i.Produto)) {
                 db::sql::Statement q = db::sql::exec(
@@ -169,6 +178,11 @@ ResultadoColetor ImportarVendasColetor(db::Database& banco, const ArquivoColetor
                                          "Observacoes, Vendedor, TpRecebimento) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                           {chave, data, v.Cliente, emissor.left(50), chave, chave, observacoes, v.Vendedor,
                            v.TpRecebimento});
+            // Read above, the codes are checked again as they are written,
+            // in the import's transaction: the payment method too, and a
+            // register row another station deleted meanwhile (Referencias.h).
+            db::ConferirCodigos(banco, QStringLiteral("Vendas"), {QStringLiteral("Cliente"), QStringLiteral("TpRecebimento")},
+                                {v.Cliente, v.TpRecebimento});
             const ClienteColetor c = clientes.value(v.Cliente);
             const bool mesmoEstado = c.UF.toUpper() == ufEmpresa.toUpper();
             for (const ItemColetor& i : v.itens) {
@@ -179,6 +193,7 @@ ResultadoColetor ImportarVendasColetor(db::Database& banco, const ArquivoColetor
                 valores << -i.Quantidade << QStringLiteral("Saída2")
                         << db::sql::toDb(b, db::FieldType::Money, QVariant(qlonglong(p.Preco.raw()))) << icms;
                 db::sql::exec(banco, insercaoEstoque, valores);
+                db::ConferirCodigos(banco, QStringLiteral("Estoque"), {QStringLiteral("Produto")}, {i.Produto});
                 ++r.itens;
             }
             r.chaves << chave;

@@ -13,7 +13,7 @@ void DeclararTabelas()
     // Cash book: one signed posting per row on one cash drawer or bank
     // account. Readers count only rows whose `Cancelado` is "F", while most
     // writers leave it empty: the column defaults to "F" and takes no NULL.
-    db::Schema::add(db::TableDef("Caixa")
+    db::Schema::add(db::TableDef("Caixa").displayName(QStringLiteral("Caixa"))
         .dateTime("Data").autoIncrement("Chave")
         .text("Chave2", 6).real("Chave3").text("Documento", 30).text("Historico", 100)
         .text("Historico2", 100).money("Valor").text("Operacao", 2).text("CCorrente", 5)
@@ -22,7 +22,8 @@ void DeclararTabelas()
         .text("Cancelado", 1).defaultValue(QStringLiteral("F")).notNull()
         .text("ER", 1).dateTime("Competencia").real("Saldo").money("Juros").real("Semana")
         .integer("Obra").text("Placa", 10)
-        .references("Operacao", "Operacoes", "Operacao").references("Despesa", "Despesas", "Despesa")
+        .references("Operacao", "Operacoes", "Operacao", QStringLiteral("Operação"))
+        .references("Despesa", "Despesas", "Despesa", QStringLiteral("Plano de contas"))
         .uniqueIndex({"Data", "Chave"})
         .index({"Obra"}).index({"Despesa"}).index({"Chave2", "Data"}).index({"Historico"})
         .index({"Operacao"}).index({"Documento"}).index({"Valor"}).index({"Chave3"})
@@ -67,7 +68,7 @@ void DeclararTabelas()
 
     // Older payable titles: read by reports, the accounting export and the
     // deletion check of payment methods.
-    db::Schema::add(db::TableDef("CAPagar")
+    db::Schema::add(db::TableDef("CAPagar").displayName(QStringLiteral("Contas a pagar"))
         .text("Chave", 6).autoIncrement("Chave2")
         .text("Fornecedor", 5).date("Emissao").date("Vencimento").date("Pagamento")
         .text("Documento", 20).text("Documento2", 10).money("Valor").text("Tipo", 2)
@@ -75,7 +76,7 @@ void DeclararTabelas()
         .text("Cancelado", 1).defaultValue(QStringLiteral("F"))
         .text("Cheque", 15).text("Criador", 1).text("Unificado", 5).text("Compra", 10)
         .real("Dias").text("Historico", 50).text("Responsavel", 50).text("AuditoriaBaixa", 50)
-        .references("Tipo", "Cad_Faturadores", "Faturador")
+        .references("Tipo", "Cad_Faturadores", "Faturador", QStringLiteral("Recebimento"))
         .index({"Fornecedor"}).index({"Tipo"}).index({"Vencimento"}).index({"Emissao"})
         // The accounting closing sums the titles open at a date from the
         // index alone.

@@ -9,7 +9,7 @@ void DeclararTabelas()
     // A title inserted without `Cancelado` must read as not cancelled, and
     // none may hold NULL there: every view of titles tests `Cancelado` = "F",
     // so a NULL would hide a live title from all of them.
-    db::Schema::add(db::TableDef("CAReceber")
+    db::Schema::add(db::TableDef("CAReceber").displayName(QStringLiteral("Contas a receber"))
         .autoIncrement("Chave2")
         .text("Chave", 6).text("Documento", 15).text("Documento2", 30).text("Cliente", 5)
         .date("Emissao").date("Vencimento").date("Recebimento")
@@ -25,7 +25,7 @@ void DeclararTabelas()
         .date("DescontoTit").text("Estado", 1).dateTime("Sincronizacao").text("EnviadoEquifax", 1)
         .text("CentroCustos", 2).text("PlanoContas", 15).integer("Empresa").real("TaxaBoleto")
         // The payment method of a title is a row of its register.
-        .references("Tipo", "Cad_Faturadores", "Faturador")
+        .references("Tipo", "Cad_Faturadores", "Faturador", QStringLiteral("Recebimento"))
         // Every title written pays for each index here, and every settlement
         // for each index holding its state: only what a read needs is kept.
         // The indexes named by their place in this list keep the names they

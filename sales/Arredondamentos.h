@@ -9,9 +9,12 @@
 namespace sales::arredondamento {
 
 // ---- freight document
-// Ad valorem share of the goods and ICMS of the freight: figures kept
-// unrounded, to the ten-thousandth an amount holds.
+// Ad valorem share of the goods: a figure kept unrounded, to the
+// ten-thousandth an amount holds.
 inline constexpr Arredondamento PercentualDoFrete = AoPar(4);
+// ICMS of the freight, the rate on the base: an amount of tax, to the cent,
+// as the document's "Valor ICMS" keeps it and the CT-e declares it.
+inline constexpr Arredondamento ICMSDoFrete = AoPar(2);
 // Weight × value per weight unit.
 inline constexpr Arredondamento FretePorPeso = AoPar(4);
 // INSS: 3,3 % of the base, to the cent.

@@ -10,10 +10,10 @@ namespace sales {
 
 namespace {
 // The freight figures are kept unrounded, as amounts of the ten-thousandth;
-// only the INSS is a figure rounded to the cent.
-Currency percentual(Currency valor, double taxa)
+// the taxes (ICMS, INSS) are amounts rounded to the cent.
+Currency percentual(Currency valor, double taxa, Arredondamento arredondamento = arredondamento::PercentualDoFrete)
 {
-    return valor.percent(Exact::fromDouble(taxa), arredondamento::PercentualDoFrete);
+    return valor.percent(Exact::fromDouble(taxa), arredondamento);
 }
 }
 
@@ -34,7 +34,7 @@ ResultadoFrete CalcularFrete(const EntradaFrete& e)
         r.totalFrete = (e.porPeso ? e.fretePeso : Currency()) + e.cCadastro + componentes + e.ademe;
     r.adValoremValor = percentual(e.valorNF, e.adValorem);
     r.base = r.adValoremValor + r.totalFrete;
-    r.icmsValor = percentual(r.base, e.icms);
+    r.icmsValor = percentual(r.base, e.icms, arredondamento::ICMSDoFrete);
     if (e.inss) {
         // Base × 3.3 rounded to a whole number (halves to even), in cents.
         r.inssValor = r.base.percent(Exact::ratio(33, 10), arredondamento::INSS);

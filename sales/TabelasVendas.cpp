@@ -16,7 +16,7 @@ void declarar()
     // ("Tomador de Serviços" has 19 characters).
     // The pending-order closing, the counter sale, the data-collector import
     // and the fiscal reports write or read the columns after `KM`.
-    db::Schema::add(db::TableDef("Vendas")
+    db::Schema::add(db::TableDef("Vendas").displayName(QStringLiteral("Conhecimento"))
         .text("Documento", 10).text("Vendedor", 5).real("ComissVendedor").percentage().text("Cliente", 5)
         .text("Emissor", 50).text("Transportador", 50).text("Observacoes", 255).text("Selo", 15)
         .text("Especie", 50).text("Placa", 8).text("Municipio", 50)
@@ -49,7 +49,8 @@ void declarar()
         // complete, so later events use the key the authority received.
         .text("ChaveCTe", 44).text("QRCodeCTe", 1000)
         // The operations a document names are rows of their register.
-        .references("CFOP", "CFOP", "Chave").references("CFOPTransportador", "CFOP", "Chave")
+        .references("CFOP", "CFOP", "Chave", QStringLiteral("CFOP"))
+        .references("CFOPTransportador", "CFOP", "Chave", QStringLiteral("CFOP do transportador"))
         .primaryKey({"Chave"})
         .index({"Emissao"}, false, "IX_Vendas_Emissao")
         .index({"Documento"}, false, "IX_Vendas_Documento")
@@ -73,7 +74,7 @@ void declarar()
         .text("Transportador", 50).text("Descricao", 50)
         .index({"Transportador"}, false, "IX_Transportadores"));
 
-    db::Schema::add(db::TableDef("CFOP")
+    db::Schema::add(db::TableDef("CFOP").displayName(QStringLiteral("CFOP"))
         .text("Chave", 2).notNull()
         .text("CFOP", 5).text("Natureza", 50).text("CARCAP", 3).text("Faturamento", 3)
         .primaryKey({"Chave"})

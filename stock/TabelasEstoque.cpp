@@ -19,7 +19,7 @@ void DeclararTabelas()
     // `PCadastro` holds each writer's own figure, a loan's stock total among
     // them, and keeps either sign (a freight document narrows it to its value
     // per weight).
-    db::Schema::add(db::TableDef("Estoque")
+    db::Schema::add(db::TableDef("Estoque").displayName(QStringLiteral("Movimentação de estoque"))
         .text("Chave1", 6).autoIncrement("Chave2")
         .dateTime("Data").real("Hora").text("Tipo", 10).text("Produto", 30)
         .real("Quantidade").real("Unidade").money("Preco").places(4).withoutSign().money("Custo").withoutSign()
@@ -43,7 +43,8 @@ void DeclararTabelas()
         .text("UnidadeConversao", 10).real("QuantidadeConversao").real("PrecoConversao")
         // ICMS base reduction of the line in percent (the fiscal registers read it).
         .real("ReducaoBaseICMS").percentage()
-        .references("Produto", "Cad_Produtos", "Produto").references("CFOP", "CFOP", "Chave")
+        .references("Produto", "Cad_Produtos", "Produto", QStringLiteral("Produto"))
+        .references("CFOP", "CFOP", "Chave", QStringLiteral("CFOP"))
         // Stock of a product (summed from the index alone) and its last
         // movement, the movements of a document, a client's last sale,
         // movements by date.
@@ -193,7 +194,7 @@ void DeclararTabelas()
 
     // Purchase invoice heads, read by the register of entries; no window
     // writes them. `CFOPTranportador` is spelled so in every installation.
-    db::Schema::add(db::TableDef("Compras")
+    db::Schema::add(db::TableDef("Compras").displayName(QStringLiteral("Compras"))
         .text("Chave", 6).notNull().text("Fornecedor", 5).text("Documento", 10).text("SerieNF", 3)
         .dateTime("Emissao").dateTime("Cancelado").text("ER", 1)
         .money("II").money("DespesasAcessorias").money("ICMSubs").text("CFOP", 2)
@@ -201,7 +202,8 @@ void DeclararTabelas()
         .dateTime("DataFrete").text("Especie", 10).text("ModeloNF", 2).dateTime("EmissaoNF")
         // The order the purchase came from (the purchases list of a product).
         .text("Pedido", 10)
-        .references("CFOP", "CFOP", "Chave").references("CFOPTranportador", "CFOP", "Chave")
+        .references("CFOP", "CFOP", "Chave", QStringLiteral("CFOP"))
+        .references("CFOPTranportador", "CFOP", "Chave", QStringLiteral("CFOP do transportador"))
         .primaryKey({"Chave"})
         .index({"Emissao"}, false, "IX_Compras_Emissao"));
 
@@ -209,7 +211,7 @@ void DeclararTabelas()
     // sectors that receive what leaves it. `Chave` of an entry is the
     // five-digit counter `Numeracao.EntradaAlmoxarifado`; `Selo` keeps the
     // stamp taken with the entry invoice's number, so a reprint reuses both.
-    db::Schema::add(db::TableDef("EntradaAlmoxarifado")
+    db::Schema::add(db::TableDef("EntradaAlmoxarifado").displayName(QStringLiteral("Entrada em almoxarifado"))
         .text("Chave", 6).notNull().text("Fornecedor", 5).text("Documento", 10).text("SerieNF", 3)
         .dateTime("Data").dateTime("Chegada").dateTime("Cancelado").text("ER", 1)
         .money("DespesasAcessorias").real("DescontoPer").percentage().money("DescontoValor").withoutSign()
@@ -220,8 +222,9 @@ void DeclararTabelas()
         .text("Pedido", 10).text("Responsavel", 50).text("Observacoes", 255).text("Observacoes2", 255)
         .text("TpRecebimento", 2).text("Despesa", 15).text("CFOP", 2).text("ModeloNF", 2)
         .text("ChaveNFe", 45).text("Selo", 12)
-        .references("CFOP", "CFOP", "Chave").references("CFOPTransportador", "CFOP", "Chave")
-        .references("TpRecebimento", "Cad_Faturadores", "Faturador")
+        .references("CFOP", "CFOP", "Chave", QStringLiteral("CFOP"))
+        .references("CFOPTransportador", "CFOP", "Chave", QStringLiteral("CFOP do transportador"))
+        .references("TpRecebimento", "Cad_Faturadores", "Faturador", QStringLiteral("Recebimento"))
         .primaryKey({"Chave"})
         .index({"Chegada"}, false, "IX_EntradaAlmox_Chegada")
         .index({"Data"}, false, "IX_EntradaAlmox_Data")
@@ -230,7 +233,7 @@ void DeclararTabelas()
     // One row per movement of one item; `Chave2` is the row's identity and
     // keeps the lines of a document in the order they were typed. A row
     // written without `Cancelado` counts as live: the column defaults to "F".
-    db::Schema::add(db::TableDef("EstoqueAlmoxarifado")
+    db::Schema::add(db::TableDef("EstoqueAlmoxarifado").displayName(QStringLiteral("Movimentação do almoxarifado"))
         .autoIncrement("Chave2").text("Chave1", 6).text("Tipo", 10).text("Produto", 30)
         // A line's unit price keeps four places (an entry's receipt shows
         // them) and takes no sign.
@@ -238,12 +241,13 @@ void DeclararTabelas()
         .text("CFOP", 2)
         .dateTime("Data").text("Cancelado", 1).defaultValue(QStringLiteral("F")).notNull()
         .text("Historico", 50).text("Documento", 10).text("Lote", 30).text("ER", 1)
-        .references("Produto", "ProdutosAlmoxarifado", "Produto").references("CFOP", "CFOP", "Chave")
+        .references("Produto", "ProdutosAlmoxarifado", "Produto", QStringLiteral("Produto"))
+        .references("CFOP", "CFOP", "Chave", QStringLiteral("CFOP"))
         .index({"Chave1"}, false, "IX_EstoqueAlmox_Chave1")
         .index({"Produto", "Cancelado", "Data", "Quantidade"}, false, "IX_EstoqueAlmox_Produto")
         // An exit's or an inventory's own rows (cancellation, deletion).
         .index({"Chave1", "Tipo"}, false, "IX_EstoqueAlmox_Chave1Tipo"));
-    db::Schema::add(db::TableDef("ProdutosAlmoxarifado")
+    db::Schema::add(db::TableDef("ProdutosAlmoxarifado").displayName(QStringLiteral("Produtos para almoxarifado"))
         .text("Produto", 30).notNull().text("Descricao", 100).real("ReducaoBase").percentage()
         .money("Custo").withoutSign().text("Unidade", 10).text("Fornecedor", 5).text("Grupo", 4).real("Minimo")
         .dateTime("UCompra").money("UPreco").withoutSign().text("Localizacao", 100).text("Servico", 1)
@@ -251,17 +255,17 @@ void DeclararTabelas()
         .text("ST", 3).text("Genero", 2).text("CEST", 7)
         .primaryKey({"Produto"})
         .index({"Descricao"}, false, "IX_ProdutosAlmox_Descricao"));
-    db::Schema::add(db::TableDef("Cad_Setores")
+    db::Schema::add(db::TableDef("Cad_Setores").displayName(QStringLiteral("Setores"))
         .text("CodSetor", 3).notNull().text("Descricao", 25)
         .primaryKey({"CodSetor"})
         .index({"Descricao"}, false, "IX_Setores_Descricao"));
 
     // Exits to the sectors: the head; its lines are `EstoqueAlmoxarifado`
     // rows of type "Saída" with negative quantities.
-    db::Schema::add(db::TableDef("SaidaAlmoxarifado")
+    db::Schema::add(db::TableDef("SaidaAlmoxarifado").displayName(QStringLiteral("Saída em almoxarifado"))
         .text("Chave", 5).notNull().dateTime("Data").text("Historico", 50).text("Documento", 10)
         .text("Responsavel", 50).text("Observacoes", 100).text("CodSetor", 3).dateTime("Cancelado")
-        .references("CodSetor", "Cad_Setores", "CodSetor")
+        .references("CodSetor", "Cad_Setores", "CodSetor", QStringLiteral("Setor"))
         .primaryKey({"Chave"})
         .index({"Data"}, false, "IX_SaidaAlmox_Data")
         .index({"Documento"}, false, "IX_SaidaAlmox_Documento")
@@ -269,22 +273,22 @@ void DeclararTabelas()
         .index({"CodSetor"}, false, "IX_SaidaAlmox_Setor"));
     // Purchase orders of the warehouse: head, lines and the forecasts not
     // yet confirmed (none of them is stock or a payable).
-    db::Schema::add(db::TableDef("PedidoAlmoxarifado")
+    db::Schema::add(db::TableDef("PedidoAlmoxarifado").displayName(QStringLiteral("Pedidos para almoxarifado"))
         .text("Chave", 5).notNull().dateTime("Data").dateTime("Chegada").text("Fornecedor", 5)
         .text("Documento", 10).text("Responsavel", 50).text("Observacoes", 255).text("TpRecebimento", 2)
         .text("Despesa", 15).real("DescontoPer").percentage().money("DescontoValor").withoutSign()
         .money("Frete").withoutSign().dateTime("Cancelado")
-        .references("TpRecebimento", "Cad_Faturadores", "Faturador")
+        .references("TpRecebimento", "Cad_Faturadores", "Faturador", QStringLiteral("Recebimento"))
         .primaryKey({"Chave"})
         .index({"Data"}, false, "IX_PedidoAlmox_Data")
         .index({"Documento"}, false, "IX_PedidoAlmox_Documento")
         .index({"Fornecedor"}, false, "IX_PedidoAlmox_Fornecedor"));
-    db::Schema::add(db::TableDef("EstoquePedidoAlmoxarifado")
+    db::Schema::add(db::TableDef("EstoquePedidoAlmoxarifado").displayName(QStringLiteral("Pedidos para almoxarifado"))
         .autoIncrement("Chave2").text("Chave1", 5).text("Produto", 30).real("Quantidade").withoutSign()
         .real("Liberado").withoutSign()
         .money("Preco").places(4).withoutSign().real("ICMS").percentage().real("IPI").percentage().text("Tipo", 10)
         .dateTime("Data").text("Cancelado", 1)
-        .references("Produto", "ProdutosAlmoxarifado", "Produto")
+        .references("Produto", "ProdutosAlmoxarifado", "Produto", QStringLiteral("Produto"))
         .index({"Chave1", "Tipo"}, false, "IX_EstPedidoAlmox_Chave1")
         .index({"Produto"}, false, "IX_EstPedidoAlmox_Produto"));
     db::Schema::add(db::TableDef("PrevisaoOrcamento")
@@ -297,11 +301,11 @@ void DeclararTabelas()
         .text("Chave", 5).notNull().dateTime("Data").text("Executado", 1).text("Responsavel", 50)
         .primaryKey({"Chave"})
         .index({"Data"}, false, "IX_BalancoFisicoAlmox_Data"));
-    db::Schema::add(db::TableDef("BalancoProdutosAlmoxarifado")
+    db::Schema::add(db::TableDef("BalancoProdutosAlmoxarifado").displayName(QStringLiteral("Inventário de almoxarifado"))
         .autoIncrement("Chave2").text("Chave", 5).text("Produto", 30).real("Quantidade").real("EstQuantidade")
         // The item's cost when counted, as an entry keeps it: four places.
         .real("ConcQuantidade").money("Custo").places(4)
-        .references("Produto", "ProdutosAlmoxarifado", "Produto")
+        .references("Produto", "ProdutosAlmoxarifado", "Produto", QStringLiteral("Produto"))
         .index({"Chave"}, false, "IX_BalancoProdutosAlmox_Chave"));
     db::Schema::add(db::TableDef("BalancoAuxiliar")
         .text("Execucao", 10).text("Produto", 30).text("Lote", 10).real("Quantidade").real("Volumes")

@@ -688,7 +688,7 @@ TYPED_TEST(DataModule, DeletionChecks)
         {"service used by stock: refused by its reference", "TServicos",
          {QStringLiteral("Cad_Produtos"), {{"Produto", "S1"}, {"Servico", "T"}}},
          {{"Estoque", {{"Chave1", "00009"}, {"Produto", "S1"}, {"Quantidade", 1.0}}}}, B::Sim, true,
-         "Não é possível excluir o código \"S1\" de Cad_Produtos: está em uso em Estoque, Chave1 00009.", false},
+         "Não é possível excluir o código \"S1\" do cadastro Produtos: está em uso em Movimentação de estoque, Chave1 00009.", false},
         {"supplier: confirmation only", "TFornecedores",
          {QStringLiteral("Cad_Fornecedores"), {{"Fornecedor", "00001"}, {"Transportador", "F"}}}, {}, B::Nao, true, "",
          false},

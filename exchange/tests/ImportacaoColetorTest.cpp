@@ -102,6 +102,8 @@ protected:
                                                         {"ICMS", 18.0}, {"ICMS2", 12.0}, {"Referencia", "LOTE-ARROZ-2024-A"}});
         this->inserir(QStringLiteral("Cad_Produtos"), {{"Produto", "P2"}, {"Descricao", "Feijão"}, {"Preco_Tabela", "7.25"},
                                                         {"ICMS", 17.0}, {"ICMS2", 7.0}, {"Referencia", "FEIJAO"}});
+        for (const char* f : {"01", "02", "03"})
+            this->inserir(QStringLiteral("Cad_Faturadores"), {{"Faturador", f}, {"Descricao", "Recebimento"}});
         this->Entrar(QStringLiteral("MARIA"));
     }
     QString contador() { return this->valor(QStringLiteral("SELECT Vendas FROM Numeracao")).toString(); }
@@ -187,14 +189,16 @@ TYPED_TEST(ImportacaoColetor, LinhaRecusadaNaoGravaNada)
 {
     const QString antes = this->contador();
     const QByteArray arquivo = itemColetor("P1", "1") + cabecalhoColetor("0001") + itemColetor("P1", "2")
-        + itemColetor("XX", "1") + itemColetor("P2", "12a") + cabecalhoColetor("0009") + itemColetor("P2", "1");
+        + itemColetor("XX", "1") + itemColetor("P2", "12a") + cabecalhoColetor("0009") + itemColetor("P2", "1")
+        + cabecalhoColetor("0002", "01", "77") + itemColetor("P2", "1");
     try {
         this->importar(arquivo);
         ADD_FAILURE() << "o arquivo foi aceito";
     } catch (const Erro& e) {
         const QString m = e.mensagem();
         for (const char* t : {"Linha 1: item antes", "Linha 4: produto \"XX\" não cadastrado",
-                              "Linha 5: quantidade \"12a\"", "Linha 6: cliente \"0009\" não cadastrado"})
+                              "Linha 5: quantidade \"12a\"", "Linha 6: cliente \"0009\" não cadastrado",
+                              "Linha 8: recebimento \"77\" não cadastrado"})
             EXPECT_TRUE(m.contains(QString::fromUtf8(t))) << t << "\n" << m.toStdString();
         EXPECT_FALSE(m.contains(QStringLiteral("Linha 3"))) << m.toStdString();
         EXPECT_LT(m.indexOf(QStringLiteral("Linha 1")), m.indexOf(QStringLiteral("Linha 4")));

@@ -104,8 +104,8 @@ TYPED_TEST(ReferenciasCadastros, EveryDeclaredReferenceKeepsBothEnds)
             // The register row in use is not deleted; the message names the user.
             ASSERT_TRUE(registro.Locate(c.refColumn, codigo));
             const QString exclusao = resultadoRef([&] { registro.Delete(); });
-            EXPECT_TRUE(exclusao.startsWith(QStringLiteral("em uso: Não é possível excluir o código \"R7\" de ") + reg->name() +
-                                            QStringLiteral(": está em uso em ") + t->name()))
+            EXPECT_TRUE(exclusao.startsWith(QStringLiteral("em uso: Não é possível excluir o código \"R7\" do cadastro ") +
+                                            reg->displayName() + QStringLiteral(": está em uso em ") + t->displayName()))
                 << qPrintable(exclusao);
             EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(reg->name())), 1);
 
@@ -116,8 +116,8 @@ TYPED_TEST(ReferenciasCadastros, EveryDeclaredReferenceKeepsBothEnds)
             registro.FieldByName(c.refColumn).SetAsString(QStringLiteral("R8"));
             const QString renomeio = resultadoRef([&] { registro.Post(); });
             if (registro.state() != db::State::Browse) registro.Cancel();
-            EXPECT_TRUE(renomeio.startsWith(QStringLiteral("em uso: Não é possível alterar o código \"R7\" de ") + reg->name() +
-                                            QStringLiteral(": está em uso em ") + t->name()))
+            EXPECT_TRUE(renomeio.startsWith(QStringLiteral("em uso: Não é possível alterar o código \"R7\" do cadastro ") +
+                                            reg->displayName() + QStringLiteral(": está em uso em ") + t->displayName()))
                 << qPrintable(renomeio);
             EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(reg->name(), c.refColumn), {codigo}), 1);
 
@@ -127,8 +127,11 @@ TYPED_TEST(ReferenciasCadastros, EveryDeclaredReferenceKeepsBothEnds)
             linhas.FieldByName(c.name).SetAsString(QStringLiteral("Z9"));
             const QString inclusao = resultadoRef([&] { linhas.Post(); });
             if (linhas.state() != db::State::Browse) linhas.Cancel();
-            EXPECT_EQ(inclusao, QStringLiteral("inexistente: O código \"Z9\" não existe no cadastro %1 (%2.%3).")
-                                    .arg(reg->name(), t->name(), c.name));
+            // Named as the clerk knows them: the field's caption and the
+            // register's window, each declared beside its table.
+            EXPECT_FALSE(c.rotulo.isEmpty());
+            EXPECT_EQ(inclusao, QStringLiteral("inexistente: O código \"Z9\" informado em %1 não existe no cadastro %2.")
+                                    .arg(c.rotulo, reg->displayName()));
             EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t->name())), 1);
             ASSERT_TRUE(linhas.Locate(c.name, codigo));
             linhas.Edit();

@@ -105,8 +105,9 @@ void ConferirCodigos(Database& banco, const QString& tabela, const QStringList& 
                               QStringLiteral(" FROM %1 WHERE %2 = ?").arg(registro->name(), chave->name) + sql::limitTail(b, 1);
         const std::optional<bool> ha = naTabela(banco, registro->name(), [&] { return sql::hasRow(banco, texto, {valores[i]}); });
         if (!ha || *ha) continue;
-        throw CodigoInexistente(QStringLiteral("O código \"%1\" não existe no cadastro %2 (%3.%4).")
-                                    .arg(textoDoCodigo(valores[i]), registro->name(), t->name(), c->name));
+        throw CodigoInexistente(QStringLiteral("O código \"%1\" informado em %2 não existe no cadastro %3.")
+                                    .arg(textoDoCodigo(valores[i]), c->rotulo.isEmpty() ? c->name : c->rotulo,
+                                         registro->displayName()));
     }
 }
 
@@ -120,8 +121,8 @@ void ConferirSemUso(Database& banco, const QString& registro, const ValorDaLinha
         const auto lido = naTabela(banco, r.tabela->name(), [&] { return primeiroUso(banco, *r.tabela, *r.coluna, codigo); });
         if (!lido || !*lido) continue;
         const std::optional<QString>& uso = *lido;
-        throw EmUso(QStringLiteral("Não é possível %1 o código \"%2\" de %3: está em uso em %4%5.")
-                        .arg(acao, textoDoCodigo(codigo), reg ? reg->name() : registro, r.tabela->name(),
+        throw EmUso(QStringLiteral("Não é possível %1 o código \"%2\" do cadastro %3: está em uso em %4%5.")
+                        .arg(acao, textoDoCodigo(codigo), reg ? reg->displayName() : registro, r.tabela->displayName(),
                              uso->isEmpty() ? QString() : QStringLiteral(", ") + *uso));
     }
 }

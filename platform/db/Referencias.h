@@ -63,8 +63,9 @@ bool TemReferencias(const QString& tabela);
 
 // Inside the open transaction: each value of `colunas` (columns of
 // `tabela`) that points at a register and is not empty names a row of it.
-// Throws CodigoInexistente: "O código \"ZZZ9\" não existe no cadastro
-// ProdutosAlmoxarifado (EstoquePedidoAlmoxarifado.Produto)." Values as the
+// Throws CodigoInexistente: "O código \"ZZZ9\" informado em Produto não
+// existe no cadastro Produtos para almoxarifado." (the field's caption and
+// the register's name as declared, TableDef::displayName). Values as the
 // back-end binds them.
 void ConferirCodigos(Database& banco, const QString& tabela, const QStringList& colunas, const QVariantList& valores);
 
@@ -74,7 +75,8 @@ using ValorDaLinha = std::function<QVariant(const QString& coluna)>;
 // Inside the open transaction: no row of the tables that point at
 // `registro` names the row whose values `valor` gives (a column it gives
 // no value for is not looked at). Throws EmUso: "Não é possível excluir o
-// código \"01\" de CFOP: está em uso em Vendas, documento 000123."; `acao`
+// código \"01\" do cadastro CFOP: está em uso em Conhecimento, documento
+// 000123." (the tables by their declared names); `acao`
 // names what was refused ("alterar": the row's code changed, which would
 // leave the rows that name it naming nothing, as a delete would).
 void ConferirSemUso(Database& banco, const QString& registro, const ValorDaLinha& valor,

@@ -148,7 +148,13 @@ TableDef& TableDef::references(const QString& table, const QString& column)
     return references(m_columns.last().name, table, column);
 }
 
-TableDef& TableDef::references(const QString& coluna, const QString& table, const QString& column)
+TableDef& TableDef::displayName(const QString& nome)
+{
+    m_nomeExibido = nome;
+    return *this;
+}
+
+TableDef& TableDef::references(const QString& coluna, const QString& table, const QString& column, const QString& rotulo)
 {
     checkName(QStringLiteral("tabela"), table);
     checkName(QStringLiteral("coluna"), column);
@@ -156,6 +162,7 @@ TableDef& TableDef::references(const QString& coluna, const QString& table, cons
         if (c.name.compare(coluna, Qt::CaseInsensitive) == 0) {
             c.refTable = table;
             c.refColumn = column;
+            if (!rotulo.isEmpty()) c.rotulo = rotulo;
             return *this;
         }
     throw Error(QStringLiteral("Referência de %1 cita coluna inexistente \"%2\".").arg(m_name, coluna));

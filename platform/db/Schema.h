@@ -66,6 +66,9 @@ struct ColumnDef {
     // here must be a row of it, and a row of it that a code here names is
     // not deleted. Empty: the column points nowhere.
     QString refTable, refColumn;
+    // The field's caption as the clerk knows it, where a message names the
+    // column (a code that names no register row). Empty: its name.
+    QString rotulo;
 };
 
 // The domain a number column of type `t` has unless declared otherwise:
@@ -107,8 +110,11 @@ public:
     // see Referencias.h. An empty value names no row.
     TableDef& references(const QString& table, const QString& column);
     // The same for the declared column `coluna` (a line of its own after
-    // the columns).
-    TableDef& references(const QString& coluna, const QString& table, const QString& column);
+    // the columns), with the field's caption the clerk types the code in.
+    TableDef& references(const QString& coluna, const QString& table, const QString& column, const QString& rotulo = {});
+    // The name the clerk knows the table by (a register's window or tab, a
+    // document's window), where a message names it. Unset: its name.
+    TableDef& displayName(const QString& nome);
     // A rate or a percentage of a real column (formato::Percentual): three
     // whole digits, the places its meaning gives (-1: as typed), no sign
     // unless its meaning gives one (a fee that is a discount below zero).
@@ -123,6 +129,7 @@ public:
     TableDef& retiredIndex(const QString& name);
 
     const QString& name() const { return m_name; }
+    const QString& displayName() const { return m_nomeExibido.isEmpty() ? m_name : m_nomeExibido; }
     const QList<ColumnDef>& columns() const { return m_columns; }
     const QStringList& primaryKeyColumns() const { return m_primaryKey; }
     const QList<IndexDef>& indexes() const { return m_indexes; }
@@ -132,6 +139,7 @@ public:
 private:
     TableDef& add(const QString& name, FieldType t, int size = 0);
     QString m_name;
+    QString m_nomeExibido;
     QList<ColumnDef> m_columns;
     QStringList m_primaryKey;
     QList<IndexDef> m_indexes;

@@ -12,11 +12,18 @@
 // PRADOMERIS_CODIGO_PULADOS, the code that reports a run whose tests were all
 // skipped (a Firebird suite with no server configured): without it such a
 // run would count as passed.
+// A test writes only in folders of its own: the program runs in a temporary
+// folder of its own (what the program writes beside it by default, the ini
+// file's batch counters say, lands there and goes with it), so a run from
+// the repository or the build folder leaves nothing behind, and two runs of
+// one program never share a file.
 #include "platform/testsupport/BancoTeste.h"
 #include "platform/ui/Aplicacao.h"
 #include "platform/ui/Mensagens.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <cstdio>
@@ -63,8 +70,14 @@ int main(int argc, char** argv)
     // test's child process writes none over it.
     qunsetenv("GTEST_OUTPUT");
     bancoteste::RegistrarFimDosBancos();
+    QTemporaryDir pasta(QDir::temp().filePath(QStringLiteral("pradomeris-teste-XXXXXX")));
+    if (!pasta.isValid() || !QDir::setCurrent(pasta.path())) {
+        std::fprintf(stderr, "Pasta temporária dos testes: %s\n", qPrintable(pasta.errorString()));
+        return 1;
+    }
     ::testing::UnitTest::GetInstance()->listeners().Append(new TeclasSoltas);
     const int rc = RUN_ALL_TESTS();
+    QDir::setCurrent(QDir::tempPath());
     const ::testing::UnitTest& u = *::testing::UnitTest::GetInstance();
     if (rc == 0 && codigoPulados != 0 && u.successful_test_count() == 0 && u.skipped_test_count() > 0)
         return codigoPulados;

@@ -83,6 +83,15 @@ INSTANTIATE_TEST_SUITE_P(
                   entrada({{"adValorem", "5"}, {"valorNF", "1000"}, {"cCadastro", "99"}, {"ademe", "7"},
                            {"freteValor", "3"}}),
                   "8", "50", "58", "0", "0"},
+        // The ICMS is an amount of tax, to the cent, halves to even:
+        // 12 % of 100,125 is 12,015 -> 12,02; of 100,375, 12,045 -> 12,04;
+        // 12 % of an ad valorem share of four places (0,3 % of 1.000,05).
+        CasoFrete{"icms ao centavo, metade para cima", 0, entrada({{"cCadastro", "100.1250"}, {"icms", "12"}}), "100.1250", "0",
+                  "100.1250", "12.02", "0"},
+        CasoFrete{"icms ao centavo, metade para baixo", 0, entrada({{"cCadastro", "100.3750"}, {"icms", "12"}}), "100.3750", "0",
+                  "100.3750", "12.04", "0"},
+        CasoFrete{"icms de base com quatro casas", 0, entrada({{"valorNF", "1000.05"}, {"adValorem", "0.3"}, {"icms", "12"}}), "0",
+                  "3.0002", "3.0002", "0.36", "0"},
         CasoFrete{"negativo", 0, entrada({{"outros", "-10"}, {"icms", "12"}}), "-10", "0", "-10", "-1.20", "0"}));
 
 // "F. SubTotal" is the weight freight, or for value freight the "F. Valor"

@@ -107,11 +107,11 @@ QList<FamiliaNomeada> familiasVendas()
              e.pedagio = Currency::fromCents(int64_t(g.rng() % 100000));
              const Currency ad4 = dinheiro({doValor(e.valorNF), ad}, 100, arred::PercentualDoFrete);
              const Currency base = livre(g, m, Currency::fromRaw(int64_t(g.rng() % 10000000000LL)) + ad4 + e.cCadastro,
-                                         {icms}, 100, arred::PercentualDoFrete);
+                                         {icms}, 100, arred::ICMSDoFrete);
              e.fretePeso = base - ad4 - e.cCadastro - e.pedagio;
              const sales::ResultadoFrete r = sales::CalcularFrete(e);
              if (r.base != base) return Divergente(QStringLiteral("base difere"));
-             return caso({doValor(base), icms}, 100, arred::PercentualDoFrete, r.icmsValor, rotulo(base, icms));
+             return caso({doValor(base), icms}, 100, arred::ICMSDoFrete, r.icmsValor, rotulo(base, icms));
          }},
         {"INSS do frete",
          [](Gerador& g, bool m) {

@@ -151,14 +151,15 @@ TYPED_TEST(Lancamento, PrimeiroLancamentoCriaLinhaDeEstoqueEParcelas)
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber WHERE Cliente = '00002' AND Portador = '02'")), 3);
 }
 
-// Only the INSS is a rounded figure: the stored subtotal and ICMS keep every place.
-TYPED_TEST(Lancamento, SubtotalEICMSGuardadosSemArredondar)
+// The stored subtotal keeps every place; the ICMS stored is the amount of
+// tax, to the cent, as the document shows it.
+TYPED_TEST(Lancamento, SubtotalSemArredondarEICMSAoCentavo)
 {
     this->servico.pCadastro = R("3.3333");
     this->lancar(this->servico);
-    // 150 kg x 3.3333 = 499.995; Base 499.995 + 20 + 20 = 539.995; ICMS 12 % = 64.7994.
+    // 150 kg x 3.3333 = 499.995; Base 499.995 + 20 + 20 = 539.995; ICMS 12 % = 64.7994 -> 64.80.
     EXPECT_DOUBLE_EQ(this->valor(QStringLiteral("SELECT FretePeso FROM Vendas")).toDouble(), 499.995);
-    EXPECT_EQ(this->dinheiro(QStringLiteral("SELECT ICMSubstValor FROM Vendas")), R("64.7994"));
+    EXPECT_EQ(this->dinheiro(QStringLiteral("SELECT ICMSubstValor FROM Vendas")), R("64.80"));
 }
 
 TYPED_TEST(Lancamento, FreteValorContaUmaVez)

@@ -108,7 +108,7 @@ TEST_F(CFOP, ExcluirRefusesAnOperationADocumentUses)
     ASSERT_TRUE(dialogo.TCFOP().Locate(QStringLiteral("Chave"), QStringLiteral("01")));
     QTest::mouseClick(menos, Qt::LeftButton);
     EXPECT_EQ(respostas.textos(),
-              QStringList{QStringLiteral("Não é possível excluir o código \"01\" de CFOP: está em uso em Vendas, documento 000123.")});
+              QStringList{QStringLiteral("Não é possível excluir o código \"01\" do cadastro CFOP: está em uso em Conhecimento, documento 000123.")});
     janelateste::Foto(dialogo, QStringLiteral("cfop-excluir-em-uso"));
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM CFOP")).toInt(), 2);
     EXPECT_EQ(dialogo.TCFOP().FieldByName(QStringLiteral("Chave")).AsString(), QStringLiteral("01"));

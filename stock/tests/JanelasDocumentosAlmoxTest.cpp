@@ -782,7 +782,7 @@ TYPED_TEST(JanelasDocAlmox, AnItemCodeThatDoesNotExistIsNoOrderLine)
     this->respostas.limpar();
     digitar("ZZZ9");
     EXPECT_TRUE(this->respostas.textos().contains(
-        QStringLiteral("O código \"ZZZ9\" não existe no cadastro ProdutosAlmoxarifado (EstoquePedidoAlmoxarifado.Produto).")))
+        QStringLiteral("O código \"ZZZ9\" informado em Produto não existe no cadastro Produtos para almoxarifado.")))
         << this->respostas.textos().join(u'|').toStdString();
     janelateste::Foto(j, QStringLiteral("76-TFPedidoAlmoxarifado-codigo-inexistente"));
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EstoquePedidoAlmoxarifado WHERE Chave1 = ?"), {chave}), 0);
@@ -797,7 +797,7 @@ TYPED_TEST(JanelasDocAlmox, AnItemCodeThatDoesNotExistIsNoOrderLine)
         almoxarifado::PreparaCompra(this->d, chave, QDate(2026, 3, 2));
         ADD_FAILURE() << "confirmado";
     } catch (const db::Error& e) {
-        EXPECT_EQ(e.mensagem(), QStringLiteral("O código \"ZZZ9\" não existe no cadastro ProdutosAlmoxarifado (EstoqueAlmoxarifado.Produto)."));
+        EXPECT_EQ(e.mensagem(), QStringLiteral("O código \"ZZZ9\" informado em Produto não existe no cadastro Produtos para almoxarifado."));
     }
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM EntradaAlmoxarifado")), entradas);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Orcamento WHERE Criador = 'A'")), 0);

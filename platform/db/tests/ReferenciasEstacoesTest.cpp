@@ -167,7 +167,7 @@ TYPED_TEST(ReferenciasEstacoes, ARegisterCodeInUseIsNotRenamed)
         mensagem = e.mensagem();
     }
     if (registro.state() != State::Browse) registro.Cancel();
-    EXPECT_EQ(mensagem, QStringLiteral("Não é possível alterar o código \"R7\" de RegRefEst: está em uso em LinRefEst, "
+    EXPECT_EQ(mensagem, QStringLiteral("Não é possível alterar o código \"R7\" do cadastro RegRefEst: está em uso em LinRefEst, "
                                        "documento 000124."));
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM RegRefEst WHERE Codigo = 'R7'")), 1);
     EXPECT_EQ(this->orfas(), 0);
