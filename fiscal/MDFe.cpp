@@ -190,7 +190,15 @@ std::shared_ptr<db::Parent> PaiDoManifesto(db::Database& banco)
     auto p = std::make_shared<db::Parent>(banco, QStringLiteral("MDFeCabecalho"));
     p->link(QStringLiteral("MDfe"), QStringLiteral("MDFe"));
     for (const MarcaFechamento& m : kMarcasFechamento) p->notTrue(QLatin1String(m.coluna));
-    p->isNull(QStringLiteral("Protocolo"));
+    // Authorised when it holds a protocol: an empty one (NULL or blanks) is
+    // none, as ManifestoAberto reads it. Read once the manifest is held.
+    p->dependsOn([&banco](const db::Parent::LineValues& linha) {
+        db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT Protocolo FROM MDFeCabecalho WHERE MDfe = ?"),
+                                              {linha(QStringLiteral("MDFe"))});
+        if (st->next() && !st->value(0).toString().trimmed().isEmpty())
+            throw db::Stale(QStringLiteral("MDFeCabecalho: %1 autorizado").arg(linha(QStringLiteral("MDFe")).toString()));
+        db::sql::checkFetch(*st);
+    });
     return p;
 }
 

@@ -312,6 +312,8 @@ TYPED_TEST(ManifestoFechado, NenhumaEscritaNumManifestoEncerradoOuCancelado)
         {"cancelado", {{"Protocolo", "941230000000777"}, {"Cancelado", "T"}}, "MDFe cancelado"},
         {"encerrado sem protocolo", {{"Encerrado", "T"}}, "MDFe já encerrado"},
         {"cancelado sem protocolo", {{"Cancelado", "T"}}, "MDFe cancelado"},
+        // An empty protocol is no authorisation: the manifest is open as one not sent.
+        {"protocolo vazio", {{"Protocolo", ""}}, nullptr},
     };
     using Escrita = std::function<void(qlonglong)>;
     struct Caminho {
@@ -397,6 +399,7 @@ TYPED_TEST(ManifestoFechado, NenhumaEscritaNumManifestoEncerradoOuCancelado)
          }},
     };
     QStringList tabela;
+    QHash<QString, QString> desfecho;   // "path | state" -> what was written and said
     for (const Caminho& c : caminhos) {
         for (const Estado& e : estados) {
             SCOPED_TRACE(std::string(c.nome) + " / " + e.nome);
@@ -414,6 +417,9 @@ TYPED_TEST(ManifestoFechado, NenhumaEscritaNumManifestoEncerradoOuCancelado)
                           .arg(QString::fromUtf8(c.nome), QString::fromUtf8(e.nome),
                                escrito ? QStringLiteral("escrito") : QStringLiteral("nada escrito"),
                                this->respostas.textos().join(u" / ").left(70));
+            desfecho.insert(QString::fromUtf8(c.nome) + QStringLiteral(" | ") + QString::fromUtf8(e.nome),
+                            (escrito ? QStringLiteral("escrito: ") : QStringLiteral("nada escrito: "))
+                                + this->respostas.textos().join(u" / "));
             if (e.recusa) {
                 EXPECT_FALSE(escrito) << depois.toStdString();
                 // The window and the rules say which mark closes it (a
@@ -431,6 +437,15 @@ TYPED_TEST(ManifestoFechado, NenhumaEscritaNumManifestoEncerradoOuCancelado)
             }
         }
     }
+    // The rows of a manifest whose protocol is empty are written as those of
+    // one never sent (the emission is asked with the protocol the window shows).
+    for (const Caminho& c : caminhos) {
+        const QString nome = QString::fromUtf8(c.nome);
+        if (nome.startsWith(u"registrar")) continue;
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(desfecho.value(nome + QStringLiteral(" | protocolo vazio")), desfecho.value(nome + QStringLiteral(" | não enviado")));
+    }
+    EXPECT_TRUE(desfecho.value(QStringLiteral("percurso: incluir | protocolo vazio")).startsWith(u"escrito"));
     if (qEnvironmentVariableIsSet("PRADOMERIS_TABELAS")) std::cout << tabela.join(u'\n').toStdString() << std::endl;
 }
 
