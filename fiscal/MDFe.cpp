@@ -2,6 +2,8 @@
 
 #include "core/InsercaoComChave.h"
 #include "core/Numeracao.h"
+#include "fiscal/ChaveAcesso.h"
+#include "fiscal/DocumentoFiscal.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
@@ -190,7 +192,15 @@ std::shared_ptr<db::Parent> PaiDoManifesto(db::Database& banco)
     auto p = std::make_shared<db::Parent>(banco, QStringLiteral("MDFeCabecalho"));
     p->link(QStringLiteral("MDfe"), QStringLiteral("MDFe"));
     for (const MarcaFechamento& m : kMarcasFechamento) p->notTrue(QLatin1String(m.coluna));
-    p->isNull(QStringLiteral("Protocolo"));
+    // Authorised when it holds a protocol: an empty one (NULL or blanks) is
+    // none, as ManifestoAberto reads it. Read once the manifest is held.
+    p->dependsOn([&banco](const db::Parent::LineValues& linha) {
+        db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT Protocolo FROM MDFeCabecalho WHERE MDfe = ?"),
+                                              {linha(QStringLiteral("MDFe"))});
+        if (st->next() && !st->value(0).toString().trimmed().isEmpty())
+            throw db::Stale(QStringLiteral("MDFeCabecalho: %1 autorizado").arg(linha(QStringLiteral("MDFe")).toString()));
+        db::sql::checkFetch(*st);
+    });
     return p;
 }
 
@@ -323,28 +333,52 @@ db::Expect MDFeSemAutorizacao(db::Database& banco, qlonglong mdfe, const QVarian
 
 QString RecusaCancelamentoCTe(db::Database& banco, const QString& chave)
 {
-    QString documento;
+    QString documento, chaveGuardada;
+    bool contingencia = false;
     {
-        db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT Documento FROM Vendas WHERE Chave = ?"), {chave});
-        if (st->next()) documento = st->value(0).toString().trimmed();
+        db::sql::Statement st = db::sql::exec(
+            banco, QStringLiteral("SELECT Documento, ChaveCTe, ContigenciaNFe FROM Vendas WHERE Chave = ?"), {chave});
+        if (st->next()) {
+            documento = st->value(0).toString().trimmed();
+            chaveGuardada = st->value(1).toString().trimmed();
+            contingencia = st->value(2).toString().trimmed() == u"T";
+        }
         db::sql::checkFetch(*st);
     }
     if (documento.isEmpty()) return {};
-    // The manifests list their documents by number.
-    db::sql::Statement st = db::sql::exec(
-        banco,
-        QStringLiteral("SELECT c.Documento FROM MDFeCabecalho c INNER JOIN MDFeDetalhe d ON d.MDFe = c.MDfe "
-                       "WHERE d.Documento = ? AND c.Protocolo IS NOT NULL AND c.Protocolo <> '' "
-                       "AND (c.Encerrado IS NULL OR c.Encerrado <> 'T') AND (c.Cancelado IS NULL OR c.Cancelado <> 'T') "
-                       "ORDER BY c.MDfe"),
-        {documento});
-    if (!st->next()) {
+    // The open, authorised manifests listing a document of this number; one
+    // of them carries this CT-e when the key its row stores is this CT-e's.
+    // A row without a key names the CT-e of that number in the company's
+    // series (the manifest's writer builds its key so), never one in
+    // contingency: a CT-e of the same number in the other series is another.
+    QList<QPair<QString, QString>> linhas;   // manifest number, key of the row
+    {
+        db::sql::Statement st = db::sql::exec(
+            banco,
+            QStringLiteral("SELECT c.Documento, d.ChaveCTe FROM MDFeCabecalho c INNER JOIN MDFeDetalhe d ON d.MDFe = c.MDfe "
+                           "WHERE d.Documento = ? AND c.Protocolo IS NOT NULL AND c.Protocolo <> '' "
+                           "AND (c.Encerrado IS NULL OR c.Encerrado <> 'T') AND (c.Cancelado IS NULL OR c.Cancelado <> 'T') "
+                           "ORDER BY c.MDfe"),
+            {documento});
+        while (st->next()) linhas.append({st->value(0).toString().trimmed(), st->value(1).toString().trimmed()});
         db::sql::checkFetch(*st);
-        return {};
     }
-    return QStringLiteral("O CT-e %1 está no MDFe %2, autorizado e não encerrado: encerre ou cancele o MDFe antes de "
-                          "cancelar o CT-e.")
-        .arg(documento, st->value(0).toString().trimmed());
+    QString chaveDoCTe = chaveGuardada;
+    for (const auto& [manifesto, chaveDaLinha] : linhas) {
+        bool carrega = false;
+        if (chaveDaLinha.isEmpty()) {
+            carrega = !contingencia;
+        } else {
+            // Built only when a row needs it: the key the CT-e was sent with.
+            if (chaveDoCTe.isEmpty()) chaveDoCTe = ChaveCTe(LerDocumentoFiscal(banco, chave)).chave;
+            carrega = chaveDaLinha == chaveDoCTe;
+        }
+        if (carrega)
+            return QStringLiteral("O CT-e %1 está no MDFe %2, autorizado e não encerrado: encerre ou cancele o MDFe antes "
+                                  "de cancelar o CT-e.")
+                .arg(documento, manifesto);
+    }
+    return {};
 }
 
 QString RecusaCTeCanceladoNoManifesto(db::Database& banco, qlonglong mdfe)

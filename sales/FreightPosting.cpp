@@ -108,6 +108,16 @@ ParametrosCAR parametrosComoLancado(db::Database& banco, const Conhecimento& doc
     return ParametrosDe(banco, d, s);
 }
 
+// True when `a` names the parties `b` names: the CT-e declares them
+// (sender, recipient, consignee, the carrier of the redispatch and who pays),
+// so a document closed for its figures keeps them too.
+bool mesmasPartes(const Conhecimento& a, const Conhecimento& b)
+{
+    return a.remetente.trimmed() == b.remetente.trimmed() && a.cliente.trimmed() == b.cliente.trimmed()
+        && a.cosignatario.trimmed() == b.cosignatario.trimmed() && a.redespacho.trimmed() == b.redespacho.trimmed()
+        && a.fretePorConta.trimmed() == b.fretePorConta.trimmed();
+}
+
 bool mesmasParcelas(const ParametrosCAR& a, const ParametrosCAR& b)
 {
     return a.chave == b.chave && a.documento == b.documento && a.formaRecebimento == b.formaRecebimento
@@ -376,7 +386,9 @@ ResultadoLancamento lancar(db::Database& banco, Conhecimento& doc, const std::op
         if (guardado) {
             const QString fechado = RecusaConhecimentoFechado(guardado->doc.impresso, guardado->doc.selo);
             if (!fechado.isEmpty()) {
-                if (!mesmasFiguras(doc, servico, guardado->doc, guardado->servico)) throw db::Error(fechado);
+                if (!mesmasFiguras(doc, servico, guardado->doc, guardado->servico)
+                    || !mesmasPartes(doc, guardado->doc))
+                    throw db::Error(fechado);
                 // Nothing moves: the stock row and the instalments stay as the CT-e has them.
                 doc.fretePeso = guardado->doc.fretePeso;
                 doc.freteValor = guardado->doc.freteValor;
@@ -676,6 +688,14 @@ void AlterarDestinatarioMovimento(db::Database& banco, const QString& chave, con
                                   const QString& pagador)
 {
     db::inTransaction(banco, [&] {
+        // The parties of a document closed for its figures stay as its CT-e declares them.
+        if (const std::optional<Guardado> guardado = lerGuardado(banco, chave)) {
+            const Conhecimento& doc = guardado->doc;
+            const QString fechado = RecusaConhecimentoFechado(doc.impresso, doc.selo);
+            if (!fechado.isEmpty()
+                && (destinatario.trimmed() != doc.cliente.trimmed() || pagador.trimmed() != sales::pagador(doc).trimmed()))
+                throw db::Error(fechado);
+        }
         db::sql::exec(banco, QStringLiteral("UPDATE Estoque SET Cliente = ? WHERE Chave1 = ?"), {destinatario, chave});
         car::AlterarDados(banco, car::Alcance::ParcelasDoDocumento(chave), {QStringLiteral("Cliente")}, {pagador});
     });

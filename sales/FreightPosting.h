@@ -150,7 +150,9 @@ struct ResultadoLancamento {
 // A stored document is posted against what it stores: one closed for its
 // figures (RecusaConhecimentoFechado) is refused (db::Error with the
 // message) when the posting would move any of them (the freight inputs, the
-// NF-e sums, the stock row, the payment method, payer or issue date), and
+// NF-e sums, the stock row, the payment method, payer or issue date) or the
+// parties the CT-e declares (sender, recipient, consignee, redispatch, who
+// pays), and
 // otherwise keeps its stock row and instalments unwritten; one whose
 // instalments are settled, sold or at the bank (PrimeiraParcelaBloqueada)
 // is refused when the instalments would come out otherwise
@@ -219,7 +221,9 @@ void RegrasParcelasDoConhecimento(db::Database& banco, db::Dataset& car, db::Dat
 // The document's stock rows and instalments follow a new issue date, a new
 // recipient (the instalments' payer) or a new number (instalment suffixes
 // rebuilt from "P<i>/<n>"). The window makes the first two part of the
-// document's posting, so a cancelled edit leaves them as they were.
+// document's posting, so a cancelled edit leaves them as they were. A new
+// recipient or payer of a document closed for its figures
+// (RecusaConhecimentoFechado) is refused with its message, nothing written.
 void AlterarEmissaoMovimento(db::Database& banco, const QString& chave, const QDate& emissao);
 void AlterarDestinatarioMovimento(db::Database& banco, const QString& chave, const QString& destinatario,
                                   const QString& pagador);

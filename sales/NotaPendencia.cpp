@@ -55,7 +55,8 @@ NumeracaoNota NumerarNota(db::Database& banco, db::Database* banco2, int perfil,
                                               perfil == 15 ? LarguraSeloCurto : -1)
                      .texto;
         if (digitado.isEmpty()) {
-            const core::NumeroContador nf = core::ProximoContadorEmpresa(alvo, core::ContadorEmpresa::NF, tabela);
+            const core::NumeroContador nf =
+                core::ProximoContadorEmpresa(alvo, core::ContadorEmpresa::NF, tabela, 1, -1, NumeroNFOcupado(banco));
             r.documento = QStringLiteral("%1").arg(nf.numero, 5, 10, QChar(u'0'));
         } else {
             r.documento = documentoDigitado;

@@ -32,7 +32,7 @@ struct NumeracaoNota {
 // The numbering step of every profile: the issuer is `Cad_Empresa`, or
 // `Cad_Empresa2` on `banco2` in profile 14 for a client of `Tipo` "T".
 // `Selo` always advances; `NF` advances only when no number was typed and
-// the profile is not 25. Profile 25 without a typed number advances nothing
+// the profile is not 25, past the numbers already held (NumeroNFOcupado). Profile 25 without a typed number advances nothing
 // and says "Documento não determinado". Throws db::Error (nothing advanced).
 // `conferir` runs first, in a transaction on `banco` that holds until the
 // numbers are taken: the invoice's lines are checked there (a db::Stale

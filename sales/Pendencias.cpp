@@ -547,6 +547,22 @@ void MarcarLinhasNota(db::Database& banco, const QList<qint64>& linhas)
     });
 }
 
+core::NumeroOcupado NumeroNFOcupado(db::Database& banco)
+{
+    return [&banco](qlonglong n) {
+        // The box takes ten characters: every form of the number up to them.
+        const QVariantList formas = core::FormasDoNumero(n, 10);
+        QStringList marcas;
+        for (qsizetype i = 0; i < formas.size(); ++i) marcas << QStringLiteral("?");
+        const QString em = marcas.join(QStringLiteral(", "));
+        return db::sql::hasRow(banco, QStringLiteral("SELECT Documento FROM CARPendencias WHERE Documento IN (%1)").arg(em),
+                               formas)
+            || db::sql::hasRow(
+                banco, QStringLiteral("SELECT Documento FROM CAReceber WHERE Origem = 'E' AND Documento IN (%1)").arg(em),
+                formas);
+    };
+}
+
 ResultadoPendencia NumerarDocumento(db::Database& banco, db::Database* banco2, const QString& tipoCliente)
 {
     ResultadoPendencia r;
@@ -557,10 +573,14 @@ ResultadoPendencia NumerarDocumento(db::Database& banco, db::Database* banco2, c
     }
     db::Database& alvo = segunda ? *banco2 : banco;
     const core::TabelaEmpresa tabela = segunda ? core::TabelaEmpresa::Cad_Empresa2 : core::TabelaEmpresa::Cad_Empresa;
-    db::inTransaction(alvo, [&] {
-        const core::NumeroContador nf = core::ProximoContadorEmpresa(alvo, core::ContadorEmpresa::NF, tabela);
-        core::ProximoContadorEmpresa(alvo, core::ContadorEmpresa::Selo, tabela, 1, LarguraSeloCurto);
-        r.chave = ZerosEsquerdaCurto(nf.numero, 5);
+    // The numbers held are read on `banco` while the counter advances.
+    db::inTransaction(banco, [&] {
+        db::inTransaction(alvo, [&] {
+            const core::NumeroContador nf =
+                core::ProximoContadorEmpresa(alvo, core::ContadorEmpresa::NF, tabela, 1, -1, NumeroNFOcupado(banco));
+            core::ProximoContadorEmpresa(alvo, core::ContadorEmpresa::Selo, tabela, 1, LarguraSeloCurto);
+            r.chave = ZerosEsquerdaCurto(nf.numero, 5);
+        });
     });
     r.ok = true;
     return r;

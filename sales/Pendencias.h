@@ -7,6 +7,7 @@
 // deletes are written together or not at all. The pending-order window
 // gathers the lines and calls these rules; the window's state lives in
 // EstadoPendencia so the invoice printing reads it too.
+#include "core/Numeracao.h"
 #include "platform/base/Currency.h"
 #include "platform/base/Exact.h"
 #include "platform/db/Dataset.h"
@@ -181,7 +182,14 @@ void MarcarLinhasNota(db::Database& banco, const QList<qint64>& linhas);
 // (the other invoices keep the counter's nine digits).
 inline constexpr int LarguraSeloCurto = 5;
 
-// "Numerar documento": advances `NF` and `Selo` of the company row (or of
+// Whether an invoice number is already held: a receipt of a pending order
+// (`CARPendencias`) or a título a pending closing wrote (`CAReceber`, origin
+// "E") carries it as its document, whatever its zeros (a number typed in the
+// "NF" box goes there). The invoice counters pass such a number over.
+core::NumeroOcupado NumeroNFOcupado(db::Database& banco);
+
+// "Numerar documento": advances `NF` (past the numbers held,
+// NumeroNFOcupado) and `Selo` of the company row (or of
 // `Cad_Empresa2` on `banco2` for a client of type "T") and returns `NF`
 // zero-padded to 5. `banco2` null for a type-"T" client: the second company
 // is not configured; nothing advances and the result says so.

@@ -16,6 +16,7 @@
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
 #include "fiscal/CancelamentoCTe.h"
+#include "fiscal/ChaveAcesso.h"
 #include "fiscal/DocumentoFiscal.h"
 #include "fiscal/EmissaoMDFe.h"
 #include "fiscal/MDFe.h"
@@ -54,6 +55,10 @@ struct EstadoManifesto {
     bool existe;
     Valores cabecalho;
     bool outroDocumento = false;   // it lists another CT-e, not this one
+    // The key the manifest's row stores: none, this CT-e's, or the key of
+    // a CT-e of the same number in the contingency series.
+    enum class Chave { Nenhuma, Deste, Contingencia } chave = Chave::Nenhuma;
+    bool prende = false;           // the CT-e is not cancelled while it lists it
 };
 
 const QList<EstadoManifesto>& estadosManifesto()
@@ -61,10 +66,15 @@ const QList<EstadoManifesto>& estadosManifesto()
     static const QList<EstadoManifesto> e = {
         {"sem MDF-e", false, {}},
         {"MDF-e não enviado", true, {}},
-        {"MDF-e autorizado", true, {{"Protocolo", "941230000000777"}}},
+        {"MDF-e autorizado", true, {{"Protocolo", "941230000000777"}}, false, EstadoManifesto::Chave::Nenhuma, true},
         {"MDF-e autorizado e encerrado", true, {{"Protocolo", "941230000000777"}, {"Encerrado", "T"}}},
         {"MDF-e autorizado e cancelado", true, {{"Protocolo", "941230000000777"}, {"Cancelado", "T"}}},
         {"MDF-e autorizado com outro CT-e", true, {{"Protocolo", "941230000000777"}}, true},
+        {"MDF-e com protocolo vazio", true, {{"Protocolo", ""}}},
+        {"MDF-e autorizado com a chave deste CT-e", true, {{"Protocolo", "941230000000777"}}, false,
+         EstadoManifesto::Chave::Deste, true},
+        {"MDF-e autorizado com o CT-e de mesmo número em contingência", true, {{"Protocolo", "941230000000777"}}, false,
+         EstadoManifesto::Chave::Contingencia},
     };
     return e;
 }
@@ -118,9 +128,20 @@ protected:
         Valores c{{"Documento", "000007"}};
         c.insert(e.cabecalho);
         const qlonglong m = mdfeteste::GravarCabecalho(this->d, c);
-        this->inserir(QStringLiteral("MDFeDetalhe"), {{"MDFe", m}, {"Documento", e.outroDocumento ? "009999" : "001234"},
-                                                      {"Emissao", cteteste::dia(2023, 6, 15)}, {"Cliente", "00001"},
-                                                      {"Bruto", 10.0}, {"TotalVenda", 100.0}});
+        Valores linha{{"MDFe", m}, {"Documento", e.outroDocumento ? "009999" : "001234"},
+                      {"Emissao", cteteste::dia(2023, 6, 15)}, {"Cliente", "00001"}, {"Bruto", 10.0}, {"TotalVenda", 100.0}};
+        if (e.chave != EstadoManifesto::Chave::Nenhuma) {
+            const fiscal::DocumentoFiscal doc = fiscal::LerDocumentoFiscal(this->d, QStringLiteral("00001"));
+            QString chave = fiscal::ChaveCTe(doc).chave;
+            if (e.chave == EstadoManifesto::Chave::Contingencia) {
+                fiscal::DadosChave k{doc.empresa.Texto(QStringLiteral("UF")), QDate(2023, 6, 15),
+                                     doc.empresa.Texto(QStringLiteral("CGC")), fiscal::ModeloCTe,
+                                     fiscal::SerieContingencia, 1234};
+                chave = fiscal::MontarChave(k).chave;
+            }
+            linha.insert(QStringLiteral("ChaveCTe"), chave);
+        }
+        this->inserir(QStringLiteral("MDFeDetalhe"), linha);
     }
     // The document, its service row and its title: cancelled or not.
     QString marcas()
@@ -186,7 +207,7 @@ TYPED_TEST(CTeNoManifesto, CTeDeUmMDFeAbertoNaoECancelado)
             tabela << QStringLiteral("%1 | %2 | %3 | evento %4 | %5")
                           .arg(QString::fromUtf8(c.nome), QString::fromUtf8(e.nome), marcas, evento ? u"sim" : u"não",
                                recusado ? QStringLiteral("recusado") : this->respostas->textos().join(u" / ").left(60));
-            const bool aberto = QString::fromUtf8(e.nome) == u"MDF-e autorizado";
+            const bool aberto = e.prende;
             EXPECT_EQ(marcas, aberto ? u"ativo F F" : u"cancelado T T");
             EXPECT_EQ(recusado, aberto);
             // Refused before the authority is asked.
@@ -312,6 +333,8 @@ TYPED_TEST(ManifestoFechado, NenhumaEscritaNumManifestoEncerradoOuCancelado)
         {"cancelado", {{"Protocolo", "941230000000777"}, {"Cancelado", "T"}}, "MDFe cancelado"},
         {"encerrado sem protocolo", {{"Encerrado", "T"}}, "MDFe já encerrado"},
         {"cancelado sem protocolo", {{"Cancelado", "T"}}, "MDFe cancelado"},
+        // An empty protocol is no authorisation: the manifest is open as one not sent.
+        {"protocolo vazio", {{"Protocolo", ""}}, nullptr},
     };
     using Escrita = std::function<void(qlonglong)>;
     struct Caminho {
@@ -397,6 +420,7 @@ TYPED_TEST(ManifestoFechado, NenhumaEscritaNumManifestoEncerradoOuCancelado)
          }},
     };
     QStringList tabela;
+    QHash<QString, QString> desfecho;   // "path | state" -> what was written and said
     for (const Caminho& c : caminhos) {
         for (const Estado& e : estados) {
             SCOPED_TRACE(std::string(c.nome) + " / " + e.nome);
@@ -414,6 +438,9 @@ TYPED_TEST(ManifestoFechado, NenhumaEscritaNumManifestoEncerradoOuCancelado)
                           .arg(QString::fromUtf8(c.nome), QString::fromUtf8(e.nome),
                                escrito ? QStringLiteral("escrito") : QStringLiteral("nada escrito"),
                                this->respostas.textos().join(u" / ").left(70));
+            desfecho.insert(QString::fromUtf8(c.nome) + QStringLiteral(" | ") + QString::fromUtf8(e.nome),
+                            (escrito ? QStringLiteral("escrito: ") : QStringLiteral("nada escrito: "))
+                                + this->respostas.textos().join(u" / "));
             if (e.recusa) {
                 EXPECT_FALSE(escrito) << depois.toStdString();
                 // The window and the rules say which mark closes it (a
@@ -431,6 +458,15 @@ TYPED_TEST(ManifestoFechado, NenhumaEscritaNumManifestoEncerradoOuCancelado)
             }
         }
     }
+    // The rows of a manifest whose protocol is empty are written as those of
+    // one never sent (the emission is asked with the protocol the window shows).
+    for (const Caminho& c : caminhos) {
+        const QString nome = QString::fromUtf8(c.nome);
+        if (nome.startsWith(u"registrar")) continue;
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(desfecho.value(nome + QStringLiteral(" | protocolo vazio")), desfecho.value(nome + QStringLiteral(" | não enviado")));
+    }
+    EXPECT_TRUE(desfecho.value(QStringLiteral("percurso: incluir | protocolo vazio")).startsWith(u"escrito"));
     if (qEnvironmentVariableIsSet("PRADOMERIS_TABELAS")) std::cout << tabela.join(u'\n').toStdString() << std::endl;
 }
 

@@ -15,6 +15,7 @@
 #include "sales/DocumentoFrete.h"
 #include "sales/FreightPosting.h"
 #include "sales/NotasConhecimento.h"
+#include "sales/Partes.h"
 
 #include <QDate>
 #include <cstdio>
@@ -104,6 +105,7 @@ protected:
         auto ins = [this](const char* t, const QVariantMap& v) { this->inserir(QString::fromLatin1(t), v); };
         ins("Cad_Empresa", {{"RazaoSocial", "TRANSPORTES TESTE"}, {"UF", "SP"}, {"CTE", 200}});
         ins("Cad_Clientes", {{"Cliente", "00007"}, {"Nome", "CLIENTE SETE"}, {"UF", "SP"}, {"Portador", "03"}});
+        ins("Cad_Clientes", {{"Cliente", "00008"}, {"Nome", "CLIENTE OITO"}, {"UF", "SP"}, {"Portador", "03"}});
         ins("Cad_Faturadores", {{"Faturador", "03"}, {"Descricao", "30/60/90"}, {"Prazo01", 30.0}, {"Prazo02", 60.0},
                                 {"Prazo03", 90.0}});
         ins("Cad_Produtos", {{"Produto", "S1"}, {"Descricao", "Frete"}, {"Servico", "T"}});
@@ -141,11 +143,13 @@ public:
         return RetratoDasLinhas(
             this->d,
             {"SELECT Chave, Documento, ValorNF, Pedido, FretePeso, ICMSubstValor, Outros, Observacoes, TpRecebimento, "
-             "Emissao, ER, Impresso, Selo FROM Vendas ORDER BY Chave",
+             "Emissao, ER, Impresso, Selo, Cliente, Remetente, Cosignatario, Redespacho, FretePorConta FROM Vendas "
+             "ORDER BY Chave",
              "SELECT Chave2, NF, Peso, Valor, UFEmitente, CNPJEmitente, InscricaoEmitente FROM NFVenda ORDER BY Chave2",
-             "SELECT Chave2, Chave1, Preco, Semana, PCadastro, CCadastro, Unidade, Responsavel, Hora FROM Estoque "
+             "SELECT Chave2, Chave1, Preco, Semana, PCadastro, CCadastro, Unidade, Responsavel, Hora, Cliente FROM Estoque "
              "ORDER BY Chave2",
-             "SELECT Chave2, Documento, Valor, Vencimento, Cheque, Cancelado, NossoNumero FROM CAReceber ORDER BY Chave2"});
+             "SELECT Chave2, Documento, Valor, Vencimento, Cheque, Cancelado, NossoNumero, Cliente FROM CAReceber "
+             "ORDER BY Chave2"});
     }
 
     Desfecho rodar(const Estado& e, const Caminho& c)
@@ -334,6 +338,27 @@ const QList<Caminho>& caminhos()
              j.vendas.FieldByName(QStringLiteral("Observacoes")).SetAsString(QStringLiteral("corrigida"));
              sales::GravarDocumento(d, j.vendas, [&](db::Dataset& v) { sales::LancarNoDataset(d, v, &j.estoque); });
          }},
+        // The parties as the window posts a change of them: the document,
+        // then its stock row and instalments in the same transaction. The
+        // payer (the sender) stays the same.
+        {"Gravar: destinatário alterado",
+         [](db::Database& d, Janela& j) {
+             j.vendas.Edit();
+             j.estoque.Edit();
+             j.vendas.FieldByName(QStringLiteral("Cliente")).SetAsString(QStringLiteral("00008"));
+             sales::GravarDocumento(d, j.vendas, [&](db::Dataset& v) {
+                 sales::LancarNoDataset(d, v, &j.estoque);
+                 sales::AlterarDestinatarioMovimento(d, kDoc, v.FieldByName(QStringLiteral("Cliente")).AsString(),
+                                                     sales::CodigoDoPagador(v));
+             });
+         }},
+        {"Gravar: consignatário informado",
+         [](db::Database& d, Janela& j) {
+             j.vendas.Edit();
+             j.estoque.Edit();
+             j.vendas.FieldByName(QStringLiteral("Cosignatario")).SetAsString(QStringLiteral("00008"));
+             sales::GravarDocumento(d, j.vendas, [&](db::Dataset& v) { sales::LancarNoDataset(d, v, &j.estoque); });
+         }},
         {"relançado (saída da grade)", [](db::Database& d, Janela&) { sales::RelancarConhecimento(d, kDoc); }},
         {"parcelas refeitas", [](db::Database& d, Janela&) { sales::RefazerParcelasDoConhecimento(d, kDoc); }},
     };
@@ -388,7 +413,8 @@ TYPED_TEST(ConhecimentoFechado, CadaCaminhoEmCadaEstado)
         espera(c, "título no banco", banco1);
     for (const char* c : {"NF-e: inscrição corrigida", "parcela: vencimento alterado", "parcela: valor alterado",
                           "parcela: boleto (PP) e cheque",
-                          "parcela incluída", "parcela excluída", "Gravar: observações", "linha de serviço gravada: V. Peso"})
+                          "parcela incluída", "parcela excluída", "Gravar: observações", "linha de serviço gravada: V. Peso",
+                          "Gravar: destinatário alterado", "Gravar: consignatário informado"})
         espera(c, "título no banco", QStringLiteral("gravado"));
     // Posted again as stored: nothing moves, the instalments stay.
     for (const char* c : {"relançado (saída da grade)", "parcelas refeitas"}) espera(c, "título no banco", QStringLiteral("nada"));

@@ -288,6 +288,60 @@ TYPED_TEST(Pendencia, NumerarDocumento)
     EXPECT_EQ(this->texto(QStringLiteral("SELECT Selo FROM Cad_Empresa2")), QStringLiteral("00004"));
 }
 
+// The invoice counter passes over a number a receipt or a título of a
+// pending order already carries (typed in the "NF" box earlier), whatever
+// its zeros; a título of another origin holds none. "Numerar documento" and
+// "Emitir NF" alike; the table is printed as it comes out ("TABELA ...").
+TYPED_TEST(Pendencia, NumeroJaGuardadoNaoSeRepete)
+{
+    struct Caso {
+        const char* nome;
+        const char* sql;   // what holds numbers before the counter (NF 41) advances
+        const char* esperado;
+        const char* sql2 = nullptr;
+    };
+    const Caso casos[] = {
+        {"nada guardado", nullptr, "00042"},
+        {"recebimento pendente 00042", "INSERT INTO CARPendencias (Chave, Cliente, Documento) VALUES ('P0000', '00009', '00042')",
+         "00043"},
+        {"recebimento pendente 42", "INSERT INTO CARPendencias (Chave, Cliente, Documento) VALUES ('P0000', '00009', '42')",
+         "00043"},
+        {"título de pendência 000042", "INSERT INTO CAReceber (Chave, Documento, Origem) VALUES ('00100', '000042', 'E')",
+         "00043"},
+        {"títulos de pendência 00042 e 00043",
+         "INSERT INTO CAReceber (Chave, Documento, Origem) VALUES ('00100', '00042', 'E')", "00044",
+         "INSERT INTO CAReceber (Chave, Documento, Origem) VALUES ('00101', '00043', 'E')"},
+        {"título de conhecimento 00042", "INSERT INTO CAReceber (Chave, Documento, Origem) VALUES ('00100', '00042', '0')",
+         "00042"},
+        {"recebimento pendente 00042A", "INSERT INTO CARPendencias (Chave, Cliente, Documento) VALUES ('P0000', '00009', '00042A')",
+         "00042"},
+    };
+    const char* banco = TypeParam::tipo == db::Backend::Firebird ? "Firebird" : "SQLite";
+    for (const Caso& c : casos)
+        for (const char* caminho : {"Numerar documento", "Emitir NF"}) {
+            SCOPED_TRACE(std::string(c.nome) + " / " + caminho);
+            this->exec(QStringLiteral("DELETE FROM CARPendencias"));
+            this->exec(QStringLiteral("DELETE FROM CAReceber"));
+            this->exec(QStringLiteral("UPDATE Cad_Empresa SET NF = 41"));
+            for (const char* sql : {c.sql, c.sql2})
+                if (sql) this->exec(QString::fromUtf8(sql));
+            QString numero;
+            if (std::string_view(caminho) == "Numerar documento") {
+                const sales::ResultadoPendencia r = sales::NumerarDocumento(this->d, nullptr, QStringLiteral("F"));
+                ASSERT_TRUE(r.ok);
+                numero = r.chave;
+            } else {
+                const sales::NumeracaoNota n = sales::NumerarNota(this->d, nullptr, 7, QStringLiteral("F"), QString());
+                ASSERT_TRUE(n.ok);
+                numero = n.documento;
+            }
+            std::printf("TABELA %s | %s | %s | %s\n", banco, caminho, c.nome, qPrintable(numero));
+            EXPECT_EQ(numero, QString::fromLatin1(c.esperado));
+            // The counter stays at the number handed out.
+            EXPECT_EQ(this->contar(QStringLiteral("SELECT NF FROM Cad_Empresa")), numero.toLongLong());
+        }
+}
+
 // The invoice's seal: nine digits, five in profile 15 (printed "AA-00008").
 TYPED_TEST(Pendencia, SeloDaNotaNaLarguraDoPerfil)
 {
