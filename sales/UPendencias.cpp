@@ -93,6 +93,8 @@ TFPendencias::TFPendencias(db::Database& banco, const QString& cliente, QWidget*
     QEstoque.SetFilter(sales::CondicoesPendencia(Filtro()));
     eventos();
     QEstoque.Open();
+    // An order line's price: no sign.
+    QEstoque.FieldByName(QStringLiteral("Preco")).RestringirDominio(formato::Dinheiro(4));
     QCAR.Open();
     QEstoque.FieldByName(QStringLiteral("Produto")).OnChange = [this](db::Field& f) {
         const std::optional<QString> d = sales::DescricaoProduto(m_banco, f.AsString());

@@ -927,6 +927,8 @@ void TFVendas2::FormCreate()
         TEstoque.Open();
         // "V. Peso" is a value per weight unit here: no sign.
         TEstoque.FieldByName(QStringLiteral("PCadastro")).RestringirDominio(formato::Dinheiro(2));
+        // A line's price: no sign.
+        TEstoque.FieldByName(QStringLiteral("Preco")).RestringirDominio(formato::Dinheiro(4));
         // Their captions, for a refusal that reaches them from another box
         // (the defaults a party brings).
         TEstoque.FieldByName(QStringLiteral("PCadastro")).DisplayLabel = QStringLiteral("V. Peso");

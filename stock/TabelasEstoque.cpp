@@ -9,12 +9,14 @@ void DeclararTabelas()
     // `Chave2` identifies a row on its own (every single-row update selects
     // it); `Chave1` groups the rows of one document. A row written without
     // `Cancelado` counts as live: the column defaults to "F". A quantity
-    // takes its sign (exits are negative); a price, a cost and the freight
+    // takes its sign (exits are negative); a cost and the freight
     // document's weight (`Semana`) take none, rates are percentages. `Preco`
     // keeps four places: a counter sale's price with the client's percentage
     // or the closing's discount, and the product's cost on a stock
     // correction, an archive or a transfer row (a window where a price is
-    // typed narrows it to the places typed there).
+    // typed narrows it to no sign and the places typed there). It keeps
+    // either sign: a settled contract title's row holds the title's value,
+    // and a credit is settled negative.
     // `CCadastro` (a freight by value, a title's key) takes none either;
     // `PCadastro` holds each writer's own figure, a loan's stock total among
     // them, and keeps either sign (a freight document narrows it to its value
@@ -22,7 +24,7 @@ void DeclararTabelas()
     db::Schema::add(db::TableDef("Estoque").displayName(QStringLiteral("Movimentação de estoque"))
         .text("Chave1", 6).autoIncrement("Chave2")
         .dateTime("Data").real("Hora").text("Tipo", 10).text("Produto", 30)
-        .real("Quantidade").real("Unidade").money("Preco").places(4).withoutSign().money("Custo").withoutSign()
+        .real("Quantidade").real("Unidade").money("Preco").places(4).money("Custo").withoutSign()
         .money("PP").withoutSign()
         .real("Desconto").real("DescontoItem").real("IPI").percentage().real("ICMS").percentage()
         .text("Cliente", 5).text("Vendedor", 5).text("Vendedor2", 5)

@@ -82,9 +82,13 @@ NumeroLigado numeroLigado(const QVariant& v)
 
 [[noreturn]] void recusar(Cabimento c, const QString& valor, const QString& coluna) { throw ForaDoDominio(c, valor, coluna); }
 
-void conferirCabimento(Cabimento c, const QString& valor, const QString& coluna)
+// The value's text is written only for a refusal: most values fit, and a
+// statement of many values on a hot path (a bank return, a posting) pays
+// no formatting for them.
+template <class Texto>
+void conferirCabimento(Cabimento c, const Texto& valor, const QString& coluna)
 {
-    if (c != Cabimento::Cabe) recusar(c, valor, coluna);
+    if (c != Cabimento::Cabe) recusar(c, valor(), coluna);
 }
 
 QString textoDoDinheiro(qint64 raw) { return formato::TextoDoNumero(Exact(Currency::fromRaw(raw)), 2); }
@@ -94,13 +98,14 @@ void conferirDinheiro(const NumeroLigado& n, const formato::CampoNumero& d, cons
     switch (n.tipo) {
     case NumeroLigado::Tipo::Nenhum: return;
     case NumeroLigado::Tipo::Dinheiro:
-        return conferirCabimento(formato::CabeNoCampo(Currency::fromRaw(n.inteiro), d), textoDoDinheiro(n.inteiro), coluna);
+        return conferirCabimento(formato::CabeNoCampo(Currency::fromRaw(n.inteiro), d),
+                                 [&] { return textoDoDinheiro(n.inteiro); }, coluna);
     case NumeroLigado::Tipo::Inteiro: {
         // Whole units.
         if (n.inteiro >= formato::LimiteDinheiro / Currency::Scale || n.inteiro <= -formato::LimiteDinheiro / Currency::Scale)
             recusar(Cabimento::Limite, formato::TextoDoNumero(Exact(n.inteiro), 2), coluna);
         const qint64 raw = n.inteiro * Currency::Scale;
-        return conferirCabimento(formato::CabeNoCampo(Currency::fromRaw(raw), d), textoDoDinheiro(raw), coluna);
+        return conferirCabimento(formato::CabeNoCampo(Currency::fromRaw(raw), d), [&] { return textoDoDinheiro(raw); }, coluna);
     }
     case NumeroLigado::Tipo::Real: {
         if (!std::isfinite(n.real)) recusar(Cabimento::Limite, v.toString(), coluna);
@@ -110,13 +115,14 @@ void conferirDinheiro(const NumeroLigado& n, const formato::CampoNumero& d, cons
             const double inteiro = std::nearbyint(escalado);
             if (std::fabs(escalado - inteiro) < 1e-6) {
                 const qint64 raw = qint64(inteiro);
-                return conferirCabimento(formato::CabeNoCampo(Currency::fromRaw(raw), d), textoDoDinheiro(raw), coluna);
+                return conferirCabimento(formato::CabeNoCampo(Currency::fromRaw(raw), d),
+                                         [&] { return textoDoDinheiro(raw); }, coluna);
             }
         }
         // More places than an amount keeps, or near the range: the decimal
         // of fifteen digits the real stands for.
         const Exact e = formato::DecimalDoReal(n.real);
-        return conferirCabimento(formato::CabeNoCampo(e, d), formato::TextoDoNumero(e, 2), coluna);
+        return conferirCabimento(formato::CabeNoCampo(e, d), [&] { return formato::TextoDoNumero(e, 2); }, coluna);
     }
     }
 }
@@ -127,10 +133,11 @@ void conferirReal(const NumeroLigado& n, const formato::CampoNumero& d, const QS
     case NumeroLigado::Tipo::Nenhum: return;
     case NumeroLigado::Tipo::Dinheiro: {
         const Exact e(Currency::fromRaw(n.inteiro));
-        return conferirCabimento(formato::CabeNoCampo(e, d), formato::TextoDoNumero(e), coluna);
+        return conferirCabimento(formato::CabeNoCampo(e, d), [&] { return formato::TextoDoNumero(e); }, coluna);
     }
     case NumeroLigado::Tipo::Inteiro:
-        return conferirCabimento(formato::CabeNoCampo(Exact(n.inteiro), d), formato::TextoDoNumero(Exact(n.inteiro)), coluna);
+        return conferirCabimento(formato::CabeNoCampo(Exact(n.inteiro), d),
+                                 [&] { return formato::TextoDoNumero(Exact(n.inteiro)); }, coluna);
     case NumeroLigado::Tipo::Real: {
         const Cabimento c = formato::CabeNoCampo(n.real, d);
         if (c == Cabimento::Cabe) return;
@@ -143,7 +150,7 @@ void conferirInteiro(qint64 n, const formato::CampoNumero& d, const QString& col
 {
     // A whole number of its column's range, signed as the column takes it.
     if (d.inteiros < 0 && n <= formato::LimiteInteiro && n >= (d.comSinal ? -formato::LimiteInteiro - 1 : 0)) return;
-    conferirCabimento(formato::CabeNoCampo(Exact(n), d), formato::TextoDoNumero(Exact(n)), coluna);
+    conferirCabimento(formato::CabeNoCampo(Exact(n), d), [&] { return formato::TextoDoNumero(Exact(n)); }, coluna);
 }
 
 void conferirInteiro(const NumeroLigado& n, const formato::CampoNumero& d, const QString& coluna, const QVariant& v)

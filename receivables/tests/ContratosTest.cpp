@@ -318,6 +318,24 @@ TYPED_TEST(ContratosRegras, BaixaDeUmTituloGravaCaixaEstoqueERecebimento)
     EXPECT_EQ(this->auditoria().count(QStringLiteral("Editando  Contratos ANA")), 1);
 }
 
+TYPED_TEST(ContratosRegras, BaixaDeUmTituloDeCreditoLancaOValorComSeuSinal)
+{
+    // A credit (a title typed negative, or lowered past zero by a discount)
+    // is settled with its value: a debit in the cash book and a stock row of
+    // that value, which the reversal deletes again.
+    const qint64 credito = this->incluir(QStringLiteral("CR1"), -50);
+    const qint64 k = this->incluir(QStringLiteral("A1"), 350);
+    const auto linhas = receivables::BaixarContratos(this->d, {credito, k}, this->parametros());
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_EQ(linhas[0].valor, Currency::fromInt(-50));
+    EXPECT_EQ(this->valor("SELECT Valor FROM Caixa WHERE Chave3 = ?", {credito}).toDouble(), -50.0);
+    EXPECT_EQ(this->valor("SELECT Preco FROM Estoque WHERE PCadastro = ?", {double(credito)}).toDouble(), -50.0);
+    EXPECT_EQ(this->valor("SELECT SUM(Quantidade * Preco) FROM Estoque WHERE Produto = 'CONTRATO'").toDouble(), -300.0);
+    receivables::EstornarContrato(this->d, credito);
+    EXPECT_EQ(this->linhasDoTitulo(credito), 0);
+    EXPECT_EQ(this->linhasDoTitulo(k), 2);
+}
+
 TYPED_TEST(ContratosRegras, BaixaDeVariosTitulosUmaLinhaDeCadaPorTitulo)
 {
     this->inserir("Despesas", {{"Despesa", "RC"}, {"Descricao", "RECEITAS"}});

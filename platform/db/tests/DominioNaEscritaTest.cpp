@@ -256,3 +256,84 @@ TYPED_TEST(DominioNaEscrita, ANumberWrittenInTheTextIsHeldToo)
         EXPECT_EQ(this->lido(QStringLiteral("1"), QStringLiteral("Volumes")).toLongLong(), 2);
     }
 }
+
+// Shapes a reader of the statement could take wrong: a "?" in a comment or
+// a quoted text, values of the WHERE clause, a subquery, a function or an
+// expression around a value, a CASE's condition, lower case, quoted names,
+// a comment before the statement. Each holds the value bound for a plain
+// column to that column, and no other value to it: a key that reads like
+// a negative number ("-3"), a condition, an increment or a value inside a
+// function is never judged as the column's value. Where the shape is not
+// one the check reads (a comment first, a function) the statement goes to
+// the database as written.
+TYPED_TEST(DominioNaEscrita, EachValueIsHeldToItsOwnColumnWhateverTheShape)
+{
+    struct Caso {
+        const char* nome;
+        const char* texto;
+        QVariantList valores;
+        const char* recusada;   // the column named by the refusal; null: written
+        bool soSQLite = false;  // rows of several VALUES: SQLite's alone
+    };
+    const QString k = QStringLiteral("-3");   // a key that reads as a number without sign
+    const QVariant chave(k);
+    const QList<Caso> casos = {
+        {"comentário com ? antes do valor", "UPDATE DominioEscrita /* ? */ SET Preco = ? WHERE Codigo = ?", {-1.0, chave}, "Preco"},
+        {"comentário com ? antes do valor, bom", "UPDATE DominioEscrita /* ? */ SET Preco = ? WHERE Codigo = ?", {2.5, chave}, nullptr},
+        {"comentário de linha com ?", "UPDATE DominioEscrita SET Saldo = ? -- , Preco = ?\n WHERE Codigo = ?", {-5.0, chave}, nullptr},
+        {"comentário no meio das colunas", "INSERT INTO DominioEscrita (Codigo, /* Preco, */ Saldo) VALUES (?, ?)",
+         {QStringLiteral("-4"), -5.0}, nullptr},
+        {"? em texto antes", "UPDATE DominioEscrita SET Nome = 'a ? ''b'' ?', Preco = ? WHERE Codigo = ?", {-1.0, chave}, "Preco"},
+        {"? em texto, bom", "UPDATE DominioEscrita SET Nome = 'a ? ''b'' ?', Saldo = ? WHERE Codigo = ?", {-5.0, chave}, nullptr},
+        {"comentário dentro do texto", "UPDATE DominioEscrita SET Nome = '-- /* ?', Preco = ? WHERE Codigo = ? /* ? */",
+         {-1.0, chave}, "Preco"},
+        {"valores do WHERE", "UPDATE DominioEscrita SET Saldo = ? WHERE Codigo = ? AND COALESCE(Volumes, -1) <> ?",
+         {-5.0, chave, qlonglong(-7)}, nullptr},
+        {"WHERE com a coluna", "UPDATE DominioEscrita SET Saldo = ? WHERE Codigo = ? AND Preco <> ?", {-5.0, chave, -1.0}, nullptr},
+        {"SET a = ?, b = b + ?", "UPDATE DominioEscrita SET Saldo = ?, Ordem = Ordem + ? WHERE Codigo = ?",
+         {-5.0, qlonglong(-1), chave}, nullptr},
+        {"SET a = ?, b = b + ?, c = ?", "UPDATE DominioEscrita SET Saldo = ?, Ordem = Ordem + ?, Volumes = ? WHERE Codigo = ?",
+         {-5.0, qlonglong(-1), qlonglong(-2), chave}, "Volumes"},
+        {"subconsulta", "UPDATE DominioEscrita SET Frete = (SELECT COUNT(*) FROM DominioEscrita WHERE Codigo = ?), Saldo = ? "
+                        "WHERE Codigo = ?", {chave, -5.0, chave}, nullptr},
+        {"subconsulta, depois a coluna", "UPDATE DominioEscrita SET Saldo = (SELECT MIN(Saldo) FROM DominioEscrita WHERE Codigo = ?), "
+                                         "Preco = ? WHERE Codigo = ?", {chave, -1.0, chave}, "Preco"},
+        {"COALESCE", "UPDATE DominioEscrita SET Preco = COALESCE(?, Preco), Saldo = ? WHERE Codigo = ?", {2.5, -5.0, chave}, nullptr},
+        {"função nos valores", "INSERT INTO DominioEscrita (Codigo, Nome, Preco, Saldo) VALUES (?, UPPER(?), ?, ?)",
+         {QStringLiteral("-4"), QStringLiteral("-1"), 2.5, -5.0}, nullptr},
+        {"função nos valores, depois a coluna", "INSERT INTO DominioEscrita (Codigo, Nome, Preco, Saldo) VALUES (?, UPPER(?), ?, ?)",
+         {QStringLiteral("-4"), QStringLiteral("x"), -1.0, -5.0}, "Preco"},
+        {"condição do CASE", "UPDATE DominioEscrita SET Preco = CASE WHEN ? < 0 THEN ? ELSE Preco END WHERE Codigo = ?",
+         {-1.0, 2.5, chave}, nullptr},
+        {"ramo do CASE", "UPDATE DominioEscrita SET Preco = CASE WHEN ? < 0 THEN ? ELSE Preco END WHERE Codigo = ?",
+         {-1.0, -2.5, chave}, "Preco"},
+        {"minúsculas", "update dominioescrita set preco = ? where codigo = ?", {-1.0, chave}, "Preco"},
+        {"minúsculas, bom", "update dominioescrita set saldo = ? where codigo = ?", {-5.0, chave}, nullptr},
+        {"nomes entre aspas", "UPDATE DominioEscrita SET \"Preco\" = ? WHERE Codigo = ?", {-1.0, chave}, "Preco"},
+        {"comentário primeiro", "/* da rotina */ UPDATE DominioEscrita SET Preco = ? WHERE Codigo = ?", {2.5, chave}, nullptr},
+        {"vários registros", "INSERT INTO DominioEscrita (Codigo, Saldo) VALUES (?, ?), (?, ?)",
+         {QStringLiteral("-4"), -5.0, QStringLiteral("-5"), -6.0}, nullptr, true},
+        {"vários registros, o segundo fora", "INSERT INTO DominioEscrita (Codigo, Volumes) VALUES (?, ?), (?, ?)",
+         {QStringLiteral("-4"), qlonglong(1), QStringLiteral("-5"), qlonglong(-1)}, "Volumes", true},
+    };
+    for (const Caso& c : casos) {
+        if (c.soSQLite && TypeParam::kind != Backend::SQLite) continue;
+        SCOPED_TRACE(c.nome);
+        sql::exec(this->d, QStringLiteral("DELETE FROM DominioEscrita"));
+        sql::exec(this->d, QStringLiteral("INSERT INTO DominioEscrita (Codigo, Preco, Saldo, Volumes, Ordem) VALUES (?, 1, 1, 1, 1)"),
+                  {chave});
+        QString recusada;
+        try {
+            sql::exec(this->d, QString::fromUtf8(c.texto), c.valores);
+        } catch (const ForaDoDominio& e) {
+            recusada = e.rotulo();
+        }
+        EXPECT_EQ(recusada, c.recusada ? QString::fromLatin1(c.recusada) : QString());
+        if (c.recusada) {
+            // Nothing written.
+            EXPECT_EQ(this->linhas(k), 1);
+            EXPECT_EQ(this->linhas(QStringLiteral("-4")), 0);
+            EXPECT_EQ(lidoNaEscrita(FieldType::Money, this->lido(k, QStringLiteral("Preco"))), QStringLiteral("1.0000"));
+        }
+    }
+}
