@@ -716,12 +716,11 @@ void RenomearMovimento(db::Database& banco, const QString& chave, const QString&
                 if (!texto(st->value(1)).isEmpty()) parcelas.append({st->value(0).toLongLong(), st->value(1).toString()});
             db::sql::checkFetch(*st);
         }
-        // A título at the bank keeps the number it was sent under: the
-        // bank's return and its payment find it by it. A settled one takes
-        // the document's number with its whole suffix.
+        // A closed título (at the bank, settled, sold: the títulos' own rule)
+        // keeps the number it was sent, paid or sold under: the bank's
+        // return, the receipt and the buyer find it by it.
         for (const auto& [id, antigo] : parcelas) {
-            const auto fechado = car::PrimeiroFechado(banco, car::Alcance::Titulo(id));
-            if (fechado && fechado->motivo == ParcelaBloqueada::Motivo::Cobranca) continue;
+            if (car::PrimeiroFechado(banco, car::Alcance::Titulo(id))) continue;
             car::AlterarTitulo(banco, id, {QStringLiteral("Documento")}, {RenomearTitulo(antigo, novoDocumento)});
         }
     });

@@ -224,6 +224,8 @@ void RegrasParcelasDoConhecimento(db::Database& banco, db::Dataset& car, db::Dat
 // document's posting, so a cancelled edit leaves them as they were. A new
 // recipient or payer of a document closed for its figures
 // (RecusaConhecimentoFechado) is refused with its message, nothing written.
+// A título that is closed (car::PrimeiroFechado: at the bank, settled, sold)
+// keeps its number through a renaming.
 void AlterarEmissaoMovimento(db::Database& banco, const QString& chave, const QDate& emissao);
 void AlterarDestinatarioMovimento(db::Database& banco, const QString& chave, const QString& destinatario,
                                   const QString& pagador);

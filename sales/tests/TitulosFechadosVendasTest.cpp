@@ -279,8 +279,9 @@ TYPED_TEST(TitulosFechadosVendas, EveryPathByEveryStateOfTheTitle)
 }
 
 // Numbering for print renames the instalments after the document's number;
-// a título at the bank keeps the number it was sent under (a settled or
-// sold one takes the new number with its suffix).
+// a closed título (at the bank, settled, sold: EstadoDoTitulo) keeps the
+// number it was sent, paid or sold under. A cheque in hand does not close
+// its título: it is renamed with the others.
 TYPED_TEST(TitulosFechadosVendas, NumberingKeepsTheNumberOfAClosedTitle)
 {
     for (const Estado& estado : kEstados) {
@@ -293,8 +294,9 @@ TYPED_TEST(TitulosFechadosVendas, NumberingKeepsTheNumberOfAClosedTitle)
         EXPECT_EQ(sales::NumerarConhecimento(this->d, QStringLiteral("00001")).documento, u"000123");
         // An open instalment is built again by the posting that follows.
         const QVariant novo = this->valor(QStringLiteral("SELECT Documento FROM CAReceber WHERE Chave2 = ?"), {alvo});
-        const bool noBanco = QByteArray(estado.sql).contains("NossoNumero") || QByteArray(estado.nome).startsWith("cobran");
-        if (noBanco) {
+        std::printf("NUMERACAO|%s|%s|%s\n", TypeParam::tipo == db::Backend::SQLite ? "SQLite" : "Firebird", estado.nome,
+                    novo.isValid() ? qPrintable(novo.toString()) : "refeito");
+        if (estado.fechado) {
             EXPECT_EQ(novo.toString(), antigo);
         } else if (novo.isValid()) {
             EXPECT_EQ(novo.toString(), sales::RenomearTitulo(antigo, QStringLiteral("000123")));
