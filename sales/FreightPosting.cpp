@@ -110,15 +110,15 @@ ParametrosCAR parametrosComoLancado(db::Database& banco, const Conhecimento& doc
 
 // True when `a` declares what `b` declares beyond its figures: the parties
 // (sender, recipient, consignee, the carrier of the redispatch and who
-// pays), the freight flags, the fiscal operation, the pickup city and the
-// referenced CT-e (ColunaDoConhecimentoFechado).
+// pays), the freight flags, the fiscal operation and the pickup city
+// (ColunaDoConhecimentoFechado).
 bool mesmasDeclaracoes(const Conhecimento& a, const Conhecimento& b)
 {
     const auto igual = [](const QString& x, const QString& y) { return x.trimmed() == y.trimmed(); };
     return igual(a.remetente, b.remetente) && igual(a.cliente, b.cliente) && igual(a.cosignatario, b.cosignatario)
         && igual(a.redespacho, b.redespacho) && igual(a.fretePorConta, b.fretePorConta) && igual(a.uf, b.uf)
         && (a.devolucao.trimmed() == u"T") == (b.devolucao.trimmed() == u"T") && igual(a.cfop, b.cfop)
-        && igual(a.coleta, b.coleta) && igual(a.nfeReferenciada, b.nfeReferenciada);
+        && igual(a.coleta, b.coleta);
 }
 
 bool mesmasParcelas(const ParametrosCAR& a, const ParametrosCAR& b)
@@ -146,8 +146,7 @@ bool ColunaDoConhecimentoFechado(const QString& tabela, const QString& coluna)
     static const QStringList documento = {
         "Emissao", "Documento", "TpRecebimento", "ComissVendedor", "Remetente", "Cliente", "Cosignatario",
         "Redespacho", "FretePorConta", "ValorNF", "AdValorem", "SecCat", "Despacho", "Pedagio", "Ademe", "Awb",
-        "Outros", "ICMS", "INSS", "UF", "Devolucao", "CFOP", "Coleta", "NFeReferenciada", "FretePeso", "FreteValor",
-        "ICMSubstValor"};
+        "Outros", "ICMS", "INSS", "UF", "Devolucao", "CFOP", "Coleta", "FretePeso", "FreteValor", "ICMSubstValor"};
     static const QStringList servico = {"Produto", "Unidade", "Semana", "CCadastro", "PCadastro"};
     if (tabela.compare(u"Vendas", Qt::CaseInsensitive) == 0) return documento.contains(coluna, Qt::CaseInsensitive);
     if (tabela.compare(u"Estoque", Qt::CaseInsensitive) == 0) return servico.contains(coluna, Qt::CaseInsensitive);
@@ -175,8 +174,8 @@ Conhecimento LerConhecimento(db::Database& banco, const QString& chave)
         QStringLiteral("SELECT Chave, Documento, TpRecebimento, Pedido, Cliente, Remetente, Cosignatario, Redespacho, "
                        "FretePorConta, Vendedor, UF, INSS, Devolucao, ER, Impresso, ContigenciaNFe, ReciboNfe, Selo, "
                        "Emissao, Cancelado, ComissVendedor, ICMS, AdValorem, FretePeso, FreteValor, SecCat, Despacho, "
-                       "Pedagio, Ademe, Awb, Outros, ValorNF, ICMSubstValor, Faturamento, CFOP, Coleta, NFeReferenciada "
-                       "FROM Vendas WHERE Chave = ?"),
+                       "Pedagio, Ademe, Awb, Outros, ValorNF, ICMSubstValor, Faturamento, CFOP, Coleta FROM Vendas "
+                       "WHERE Chave = ?"),
         {chave});
     QSqlQuery& q = *st;
     if (!q.next()) {
@@ -201,7 +200,6 @@ Conhecimento LerConhecimento(db::Database& banco, const QString& chave)
     d.faturamento = texto(q.value(i++)).trimmed();
     d.cfop = texto(q.value(i++));
     d.coleta = texto(q.value(i++));
-    d.nfeReferenciada = texto(q.value(i++));
     return d;
 }
 
@@ -215,7 +213,7 @@ Conhecimento ConhecimentoDe(db::Dataset& v)
     d.redespacho = s("Redespacho"); d.fretePorConta = s("FretePorConta"); d.vendedor = s("Vendedor");
     d.uf = s("UF"); d.inss = s("INSS"); d.devolucao = s("Devolucao"); d.er = s("ER"); d.impresso = s("Impresso");
     d.contigenciaNFe = s("ContigenciaNFe"); d.reciboNfe = s("ReciboNfe"); d.selo = s("Selo");
-    d.cfop = s("CFOP"); d.coleta = s("Coleta"); d.nfeReferenciada = s("NFeReferenciada");
+    d.cfop = s("CFOP"); d.coleta = s("Coleta");
     d.emissao = v.FieldByName(QStringLiteral("Emissao")).AsDateTime().date();
     d.cancelado = v.FieldByName(QStringLiteral("Cancelado")).IsNull() ? QDateTime()
                                                                        : v.FieldByName(QStringLiteral("Cancelado")).AsDateTime();

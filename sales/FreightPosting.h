@@ -48,7 +48,7 @@ struct Conhecimento {
     QString chave, documento, tpRecebimento, pedido;
     QString cliente, remetente, cosignatario, redespacho, fretePorConta, vendedor;
     QString uf, inss, devolucao, er, impresso, contigenciaNFe, reciboNfe, selo;
-    QString cfop, coleta, nfeReferenciada;
+    QString cfop, coleta;
     QString faturamento;                 // "T": made from a pending order
     QDate emissao;
     QDateTime cancelado;                 // null: active
@@ -97,8 +97,7 @@ QString RecusaConhecimentoFechado(const QString& impresso, const QString& selo);
 // row (`tabela` "Vendas") or of its stock row ("Estoque") is one its CT-e
 // declares or its freight and instalments are computed from (the parties
 // and who pays, the dates and number, the freight inputs and flags, the
-// payment method, the fiscal operation, the pickup city, the referenced
-// CT-e). Its posting refuses a change of any of them with the message
+// payment method, the fiscal operation, the pickup city). Its posting refuses a change of any of them with the message
 // above; a window shows them read-only on such a document. The rest (the
 // observations, seller, driver, vehicles, insurer ...) is still written.
 bool ColunaDoConhecimentoFechado(const QString& tabela, const QString& coluna);

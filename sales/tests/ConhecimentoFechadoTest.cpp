@@ -543,7 +543,8 @@ TYPED_TEST(ConhecimentoFechado, CTeEnviadoPorOutraEstacaoDuranteOMotivo)
 }
 
 // Every box of the document window's header (and the referenced CT-e the
-// pop-up menu writes), saved changed on a document in each state of its
+// pop-up menu writes, which a complement declares, not the document),
+// saved changed on a document in each state of its
 // CT-e: a document whose CT-e was authorised or sent keeps what its CT-e
 // declares or its figures are computed from (ColunaDoConhecimentoFechado,
 // the columns the window shows read-only there) and takes the rest; an open
