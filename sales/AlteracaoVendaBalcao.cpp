@@ -364,30 +364,57 @@ AlteracaoVendaBalcao::Resultado AlteracaoVendaBalcao::GravarRecebivel(const Rece
         conferir();
         QString tipoAnterior;
         if (rec.id) {
-            db::sql::Statement st =
-                db::sql::exec(m_banco, QStringLiteral("SELECT Tipo FROM CAReceber WHERE Chave2 = ?"), {rec.id});
-            if (st->next()) tipoAnterior = st->value(0).toString();
-        }
-        const QVariantList comuns{f->codigo, rec.documento.left(20), diaAlteracao(b, rec.vencimento),
-                                  dinheiroAlteracao(b, rec.valor2), dinheiroAlteracao(b, liquido),
-                                  dinheiroAlteracao(b, rec.valor2), diaAlteracao(b, m_contexto.data),
-                                  f->descricao.left(50)};
-        if (rec.id) {
-            QVariantList v = comuns;
-            v << QStringLiteral("1") << (m_contexto.cliente.isEmpty() ? QVariant() : QVariant(m_contexto.cliente));
-            car::AlterarDados(m_banco, car::Alcance::TituloDoDocumento(rec.id, m_chave),
-                              {QStringLiteral("Tipo"), QStringLiteral("Documento"), QStringLiteral("Vencimento"),
-                               QStringLiteral("Valor2"), QStringLiteral("Valor"), QStringLiteral("VLOriginal"),
-                               QStringLiteral("Emissao"), QStringLiteral("Historico"), QStringLiteral("Origem"),
-                               QStringLiteral("Cliente")},
-                              v);
+            // Only what differs from the stored título is written: one
+            // re-saved as it stands changes nothing, so a closed one (at the
+            // bank, settled, sold) takes it, while a change of what closes
+            // it is still refused (car::AlterarDados). The amounts go
+            // together, when the clerk changed the value or the payment
+            // method (whose fee gives the net value): then `VLOriginal` is
+            // the value typed.
+            QStringList cols;
+            QVariantList v;
+            const auto escrever = [&](const char* coluna, const QVariant& valor) {
+                cols << QLatin1String(coluna);
+                v << valor;
+            };
+            db::sql::Statement st = db::sql::exec(
+                m_banco,
+                QStringLiteral("SELECT Tipo, Documento, Vencimento, Valor2, Emissao, Origem, Cliente FROM CAReceber "
+                               "WHERE Chave2 = ? AND Chave = ?"),
+                {rec.id, m_chave});
+            if (st->next()) {
+                tipoAnterior = st->value(0).toString();
+                const auto data = [&](int i) { return db::sql::fromDb(b, db::FieldType::Date, st->value(i)).toDate(); };
+                const bool tipoMudou = tipoAnterior.trimmed() != f->codigo.trimmed();
+                if (tipoMudou) {
+                    escrever("Tipo", f->codigo);
+                    escrever("Historico", f->descricao.left(50));
+                }
+                if (st->value(1).toString() != rec.documento.left(20)) escrever("Documento", rec.documento.left(20));
+                if (data(2) != rec.vencimento) escrever("Vencimento", diaAlteracao(b, rec.vencimento));
+                if (tipoMudou || moedaAlteracao(b, st->value(3)) != rec.valor2) {
+                    escrever("Valor2", dinheiroAlteracao(b, rec.valor2));
+                    escrever("Valor", dinheiroAlteracao(b, liquido));
+                    escrever("VLOriginal", dinheiroAlteracao(b, rec.valor2));
+                }
+                if (data(4) != m_contexto.data) escrever("Emissao", diaAlteracao(b, m_contexto.data));
+                if (st->value(5).toString() != u"1") escrever("Origem", QStringLiteral("1"));
+                if (st->value(6).toString().trimmed() != m_contexto.cliente.trimmed())
+                    escrever("Cliente", m_contexto.cliente.isEmpty() ? QVariant() : QVariant(m_contexto.cliente));
+                st->finish();
+            } else {
+                db::sql::checkFetch(*st);
+            }
+            if (!cols.isEmpty()) car::AlterarDados(m_banco, car::Alcance::TituloDoDocumento(rec.id, m_chave), cols, v);
             r.id = rec.id;
         } else {
             QStringList cols{QStringLiteral("Tipo"), QStringLiteral("Documento"), QStringLiteral("Vencimento"),
                              QStringLiteral("Valor2"), QStringLiteral("Valor"), QStringLiteral("VLOriginal"),
                              QStringLiteral("Emissao"), QStringLiteral("Historico"), QStringLiteral("Origem"),
                              QStringLiteral("Chave"), QStringLiteral("Responsavel")};
-            QVariantList v = comuns;
+            QVariantList v{f->codigo, rec.documento.left(20), diaAlteracao(b, rec.vencimento),
+                           dinheiroAlteracao(b, rec.valor2), dinheiroAlteracao(b, liquido),
+                           dinheiroAlteracao(b, rec.valor2), diaAlteracao(b, m_contexto.data), f->descricao.left(50)};
             v << QStringLiteral("1") << m_chave << Responsavel;
             if (!m_contexto.cliente.isEmpty()) {
                 cols << QStringLiteral("Cliente");

@@ -108,14 +108,17 @@ ParametrosCAR parametrosComoLancado(db::Database& banco, const Conhecimento& doc
     return ParametrosDe(banco, d, s);
 }
 
-// True when `a` names the parties `b` names: the CT-e declares them
-// (sender, recipient, consignee, the carrier of the redispatch and who pays),
-// so a document closed for its figures keeps them too.
-bool mesmasPartes(const Conhecimento& a, const Conhecimento& b)
+// True when `a` declares what `b` declares beyond its figures: the parties
+// (sender, recipient, consignee, the carrier of the redispatch and who
+// pays), the freight flags, the fiscal operation and the pickup city
+// (ColunaDoConhecimentoFechado).
+bool mesmasDeclaracoes(const Conhecimento& a, const Conhecimento& b)
 {
-    return a.remetente.trimmed() == b.remetente.trimmed() && a.cliente.trimmed() == b.cliente.trimmed()
-        && a.cosignatario.trimmed() == b.cosignatario.trimmed() && a.redespacho.trimmed() == b.redespacho.trimmed()
-        && a.fretePorConta.trimmed() == b.fretePorConta.trimmed();
+    const auto igual = [](const QString& x, const QString& y) { return x.trimmed() == y.trimmed(); };
+    return igual(a.remetente, b.remetente) && igual(a.cliente, b.cliente) && igual(a.cosignatario, b.cosignatario)
+        && igual(a.redespacho, b.redespacho) && igual(a.fretePorConta, b.fretePorConta) && igual(a.uf, b.uf)
+        && (a.devolucao.trimmed() == u"T") == (b.devolucao.trimmed() == u"T") && igual(a.cfop, b.cfop)
+        && igual(a.coleta, b.coleta);
 }
 
 bool mesmasParcelas(const ParametrosCAR& a, const ParametrosCAR& b)
@@ -134,6 +137,20 @@ QString RecusaConhecimentoFechado(const QString& impresso, const QString& selo)
     if (impresso.trimmed() == u"T") return MensagemCTeAutorizado;
     if (selo.trimmed() == u"Pendente") return MensagemCTeEnviado;
     return {};
+}
+
+bool ColunaDoConhecimentoFechado(const QString& tabela, const QString& coluna)
+{
+    // What the posting of a closed document compares (mesmasFiguras,
+    // mesmasDeclaracoes) before it writes anything.
+    static const QStringList documento = {
+        "Emissao", "Documento", "TpRecebimento", "ComissVendedor", "Remetente", "Cliente", "Cosignatario",
+        "Redespacho", "FretePorConta", "ValorNF", "AdValorem", "SecCat", "Despacho", "Pedagio", "Ademe", "Awb",
+        "Outros", "ICMS", "INSS", "UF", "Devolucao", "CFOP", "Coleta", "FretePeso", "FreteValor", "ICMSubstValor"};
+    static const QStringList servico = {"Produto", "Unidade", "Semana", "CCadastro", "PCadastro"};
+    if (tabela.compare(u"Vendas", Qt::CaseInsensitive) == 0) return documento.contains(coluna, Qt::CaseInsensitive);
+    if (tabela.compare(u"Estoque", Qt::CaseInsensitive) == 0) return servico.contains(coluna, Qt::CaseInsensitive);
+    return false;
 }
 
 bool PodeAlterarConhecimento(const QDate& emissao)
@@ -157,7 +174,8 @@ Conhecimento LerConhecimento(db::Database& banco, const QString& chave)
         QStringLiteral("SELECT Chave, Documento, TpRecebimento, Pedido, Cliente, Remetente, Cosignatario, Redespacho, "
                        "FretePorConta, Vendedor, UF, INSS, Devolucao, ER, Impresso, ContigenciaNFe, ReciboNfe, Selo, "
                        "Emissao, Cancelado, ComissVendedor, ICMS, AdValorem, FretePeso, FreteValor, SecCat, Despacho, "
-                       "Pedagio, Ademe, Awb, Outros, ValorNF, ICMSubstValor, Faturamento FROM Vendas WHERE Chave = ?"),
+                       "Pedagio, Ademe, Awb, Outros, ValorNF, ICMSubstValor, Faturamento, CFOP, Coleta FROM Vendas "
+                       "WHERE Chave = ?"),
         {chave});
     QSqlQuery& q = *st;
     if (!q.next()) {
@@ -180,6 +198,8 @@ Conhecimento LerConhecimento(db::Database& banco, const QString& chave)
                            &d.awb,        &d.outros, &d.valorNF,  &d.icmSubstValor};
     for (Currency* v : valores) *v = moeda(banco, q.value(i++));
     d.faturamento = texto(q.value(i++)).trimmed();
+    d.cfop = texto(q.value(i++));
+    d.coleta = texto(q.value(i++));
     return d;
 }
 
@@ -193,6 +213,7 @@ Conhecimento ConhecimentoDe(db::Dataset& v)
     d.redespacho = s("Redespacho"); d.fretePorConta = s("FretePorConta"); d.vendedor = s("Vendedor");
     d.uf = s("UF"); d.inss = s("INSS"); d.devolucao = s("Devolucao"); d.er = s("ER"); d.impresso = s("Impresso");
     d.contigenciaNFe = s("ContigenciaNFe"); d.reciboNfe = s("ReciboNfe"); d.selo = s("Selo");
+    d.cfop = s("CFOP"); d.coleta = s("Coleta");
     d.emissao = v.FieldByName(QStringLiteral("Emissao")).AsDateTime().date();
     d.cancelado = v.FieldByName(QStringLiteral("Cancelado")).IsNull() ? QDateTime()
                                                                        : v.FieldByName(QStringLiteral("Cancelado")).AsDateTime();
@@ -387,7 +408,7 @@ ResultadoLancamento lancar(db::Database& banco, Conhecimento& doc, const std::op
             const QString fechado = RecusaConhecimentoFechado(guardado->doc.impresso, guardado->doc.selo);
             if (!fechado.isEmpty()) {
                 if (!mesmasFiguras(doc, servico, guardado->doc, guardado->servico)
-                    || !mesmasPartes(doc, guardado->doc))
+                    || !mesmasDeclaracoes(doc, guardado->doc))
                     throw db::Error(fechado);
                 // Nothing moves: the stock row and the instalments stay as the CT-e has them.
                 doc.fretePeso = guardado->doc.fretePeso;
@@ -716,12 +737,11 @@ void RenomearMovimento(db::Database& banco, const QString& chave, const QString&
                 if (!texto(st->value(1)).isEmpty()) parcelas.append({st->value(0).toLongLong(), st->value(1).toString()});
             db::sql::checkFetch(*st);
         }
-        // A título at the bank keeps the number it was sent under: the
-        // bank's return and its payment find it by it. A settled one takes
-        // the document's number with its whole suffix.
+        // A closed título (at the bank, settled, sold: the títulos' own rule)
+        // keeps the number it was sent, paid or sold under: the bank's
+        // return, the receipt and the buyer find it by it.
         for (const auto& [id, antigo] : parcelas) {
-            const auto fechado = car::PrimeiroFechado(banco, car::Alcance::Titulo(id));
-            if (fechado && fechado->motivo == ParcelaBloqueada::Motivo::Cobranca) continue;
+            if (car::PrimeiroFechado(banco, car::Alcance::Titulo(id))) continue;
             car::AlterarTitulo(banco, id, {QStringLiteral("Documento")}, {RenomearTitulo(antigo, novoDocumento)});
         }
     });

@@ -48,6 +48,7 @@ struct Conhecimento {
     QString chave, documento, tpRecebimento, pedido;
     QString cliente, remetente, cosignatario, redespacho, fretePorConta, vendedor;
     QString uf, inss, devolucao, er, impresso, contigenciaNFe, reciboNfe, selo;
+    QString cfop, coleta;
     QString faturamento;                 // "T": made from a pending order
     QDate emissao;
     QDateTime cancelado;                 // null: active
@@ -92,6 +93,14 @@ inline constexpr Direito DireitoDocumentoPassado = Direito::Cancelar;
 // Why the figures of a document with these CT-e marks may not change
 // (MensagemCTeAutorizado, MensagemCTeEnviado); empty when they may.
 QString RecusaConhecimentoFechado(const QString& impresso, const QString& selo);
+// What such a document keeps as it stands: whether column `coluna` of its
+// row (`tabela` "Vendas") or of its stock row ("Estoque") is one its CT-e
+// declares or its freight and instalments are computed from (the parties
+// and who pays, the dates and number, the freight inputs and flags, the
+// payment method, the fiscal operation, the pickup city). Its posting refuses a change of any of them with the message
+// above; a window shows them read-only on such a document. The rest (the
+// observations, seller, driver, vehicles, insurer ...) is still written.
+bool ColunaDoConhecimentoFechado(const QString& tabela, const QString& coluna);
 // True when the logged-in user may change a document issued on `emissao`
 // (an empty date is a new document's).
 bool PodeAlterarConhecimento(const QDate& emissao);
@@ -150,10 +159,10 @@ struct ResultadoLancamento {
 // A stored document is posted against what it stores: one closed for its
 // figures (RecusaConhecimentoFechado) is refused (db::Error with the
 // message) when the posting would move any of them (the freight inputs, the
-// NF-e sums, the stock row, the payment method, payer or issue date) or the
-// parties the CT-e declares (sender, recipient, consignee, redispatch, who
-// pays), and
-// otherwise keeps its stock row and instalments unwritten; one whose
+// NF-e sums, the stock row, the payment method, payer or issue date) or any
+// other column it keeps (ColunaDoConhecimentoFechado: the parties, the
+// fiscal operation ...), and otherwise keeps its stock row and instalments
+// unwritten; one whose
 // instalments are settled, sold or at the bank (PrimeiraParcelaBloqueada)
 // is refused when the instalments would come out otherwise
 // (MensagemParcelaPresa) and otherwise keeps them as they are.
@@ -224,6 +233,8 @@ void RegrasParcelasDoConhecimento(db::Database& banco, db::Dataset& car, db::Dat
 // document's posting, so a cancelled edit leaves them as they were. A new
 // recipient or payer of a document closed for its figures
 // (RecusaConhecimentoFechado) is refused with its message, nothing written.
+// A título that is closed (car::PrimeiroFechado: at the bank, settled, sold)
+// keeps its number through a renaming.
 void AlterarEmissaoMovimento(db::Database& banco, const QString& chave, const QDate& emissao);
 void AlterarDestinatarioMovimento(db::Database& banco, const QString& chave, const QString& destinatario,
                                   const QString& pagador);

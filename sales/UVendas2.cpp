@@ -115,13 +115,6 @@ private:
     db::Database& m_banco;
 };
 
-// The boxes of the document's amounts and of what its stock row and
-// instalments carry: read-only while the document is closed for them.
-const QStringList CamposDosValores = {
-    "Emissao", "Documento", "FretePorConta", "ValorNF", "TpRecebimento", "Remetente", "Cliente", "Redespacho",
-    "Cosignatario", "AdValorem", "SecCat", "Despacho", "Pedagio", "Ademe", "Awb", "Outros", "ICMS", "UF", "Devolucao",
-    "INSS", "Produto", "CCadastro", "Semana", "PCadastro", "Unidade"};
-
 // A list wide enough for its longest item.
 int larguraLista(const QComboBox* c, const QStringList& itens)
 {
@@ -408,6 +401,7 @@ void TFVendas2::montarTela()
     m_dsEstoque = std::make_unique<ui::FonteDados>(&TEstoque, false);
     ui::FonteDados* dv = m_dsVendas.get();
     ui::FonteDados* de = m_dsEstoque.get();
+    for (ui::FonteDados* f : {dv, de}) connect(f, &ui::FonteDados::atualizado, this, [this] { mostrarCabecalhoFechado(); });
 
     auto* raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(4, 4, 4, 4);
@@ -831,6 +825,8 @@ void TFVendas2::montarTela()
     m_dbgVendas->setObjectName(QStringLiteral("DBGVendas"));
     m_dbgVendas->setColumnWidth(0, m_dbgVendas->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 14);
     raiz->addWidget(m_dbgVendas, 1);
+    for (QWidget* w : cab->findChildren<QWidget*>())
+        if (auto* c = dynamic_cast<ui::ControleDados*>(w); c && guardadoNoFechamento(*c)) m_caixasDoFechamento.append({w, c});
 }
 
 void TFVendas2::montarMenu()
@@ -1289,6 +1285,9 @@ bool TFVendas2::BBAlterarClick()
     }
     m_emissaoAlterada = m_destinatarioAlterado = false;
     habilitarNavegacao(false);
+    // The edit read the stored row: a CT-e authorised or sent meanwhile
+    // closes its boxes now.
+    aplicarFechamento();
     m_dbgNotas->setEnabled(true);
     filtrarCidades();
     m_dsVendas->Atualizar();
@@ -1495,15 +1494,27 @@ void TFVendas2::atualizarDocumento(const QString& chave)
     TotalizarVenda();
 }
 
-QString TFVendas2::recusaDoDocumento()
+QString TFVendas2::recusaDoCTe()
 {
     if (!TVendas.Active() || TVendas.IsEmpty() || TVendas.state() == db::State::Insert) return {};
-    const QString fechado = sales::RecusaConhecimentoFechado(TVendas.FieldByName(QStringLiteral("Impresso")).AsString(),
-                                                             TVendas.FieldByName(QStringLiteral("Selo")).AsString());
-    if (!fechado.isEmpty()) return fechado;
+    return sales::RecusaConhecimentoFechado(TVendas.FieldByName(QStringLiteral("Impresso")).AsString(),
+                                            TVendas.FieldByName(QStringLiteral("Selo")).AsString());
+}
+
+QString TFVendas2::recusaDoDocumento()
+{
+    if (const QString fechado = recusaDoCTe(); !fechado.isEmpty()) return fechado;
+    if (!TVendas.Active() || TVendas.IsEmpty() || TVendas.state() == db::State::Insert) return {};
     const QDateTime emissao = TVendas.FieldByName(QStringLiteral("Emissao")).AsDateTime();
     if (emissao.isValid() && !sales::PodeAlterarConhecimento(emissao.date())) return direitos::MensagemSemPermissao;
     return {};
+}
+
+bool TFVendas2::guardadoNoFechamento(ui::ControleDados& c) const
+{
+    if (c.Fonte() == m_dsVendas.get()) return sales::ColunaDoConhecimentoFechado(QStringLiteral("Vendas"), c.NomeCampo());
+    if (c.Fonte() == m_dsEstoque.get()) return sales::ColunaDoConhecimentoFechado(QStringLiteral("Estoque"), c.NomeCampo());
+    return false;
 }
 
 void TFVendas2::aplicarFechamento()
@@ -1511,10 +1522,7 @@ void TFVendas2::aplicarFechamento()
     const bool temDocumento = TVendas.Active() && !TVendas.IsEmpty();
     const bool ativo = temDocumento && TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull();
     const bool aberto = recusaDoDocumento().isEmpty();
-    const bool fechado = temDocumento && TVendas.state() != db::State::Insert
-        && !sales::RecusaConhecimentoFechado(TVendas.FieldByName(QStringLiteral("Impresso")).AsString(),
-                                             TVendas.FieldByName(QStringLiteral("Selo")).AsString())
-                .isEmpty();
+    const bool fechado = !recusaDoCTe().isEmpty();
     const QDateTime emissao = temDocumento ? TVendas.FieldByName(QStringLiteral("Emissao")).AsDateTime() : QDateTime();
     const bool comDireito = !emissao.isValid() || TVendas.state() == db::State::Insert
         || sales::PodeAlterarConhecimento(emissao.date());
@@ -1532,19 +1540,30 @@ void TFVendas2::aplicarFechamento()
         if (m_dbgCAR->Editavel() != parcelasEditaveis) m_dbgCAR->DefinirEditavel(parcelasEditaveis);
         else m_dbgCAR->viewport()->update();
     }
-    // The amounts of a document whose CT-e was authorised or sent are shown,
-    // not typed (its observations and other fields still are).
+    // What a document whose CT-e was authorised or sent keeps (its parties,
+    // amounts, dates, what its CT-e declares) is shown, not typed; its
+    // observations and the other boxes still are.
+    m_cabecalhoFechado = fechado;
     bool mudou = false;
-    for (QWidget* w : findChildren<QWidget*>()) {
-        auto* c = dynamic_cast<ui::ControleDados*>(w);
-        if (!c || !CamposDosValores.contains(c->NomeCampo())) continue;
-        if (c->Fonte() != m_dsVendas.get() && c->Fonte() != m_dsEstoque.get()) continue;
+    for (const auto& [w, c] : m_caixasDoFechamento) {
         mudou = mudou || c->SomenteLeitura != fechado;
         c->SomenteLeitura = fechado;
     }
     if (mudou) {
         m_dsVendas->Atualizar();
         m_dsEstoque->Atualizar();
+    }
+    mostrarCabecalhoFechado();
+}
+
+void TFVendas2::mostrarCabecalhoFechado()
+{
+    // Greyed while closed; otherwise as the box itself shows (enabled over
+    // an open dataset). Run again whenever the boxes are read again, since
+    // a list or a check box enables itself as it reads its field.
+    for (const auto& [w, c] : m_caixasDoFechamento) {
+        const bool habilitado = !m_cabecalhoFechado && c->Campo() != nullptr;
+        if (w->isEnabled() != habilitado) w->setEnabled(habilitado);
     }
 }
 

@@ -132,9 +132,18 @@ private:
     // be changed now (its CT-e authorised or sent, an earlier day's without
     // the right); empty when they may.
     QString recusaDoDocumento();
-    // The grids and amount boxes of the current document read-only where
-    // it is closed for them.
+    // Why the current document's CT-e closes it (authorised or sent,
+    // sales::RecusaConhecimentoFechado); empty for an open or a new one.
+    QString recusaDoCTe();
+    // The grids and header boxes of the current document read-only (the
+    // boxes greyed) where it is closed for them.
     void aplicarFechamento();
+    // Whether the box holds what a closed document keeps
+    // (sales::ColunaDoConhecimentoFechado).
+    bool guardadoNoFechamento(ui::ControleDados& c) const;
+    void mostrarCabecalhoFechado();
+    bool m_cabecalhoFechado = false;
+    QList<std::pair<QWidget*, ui::ControleDados*>> m_caixasDoFechamento;   // the header's boxes it greys
     void indisponivel();
     void gerarArquivoFrete(const sales::ArquivoFrete& gerar);
     bool pedidoCTe(sales::PedidoCTe& p);   // false without a current document

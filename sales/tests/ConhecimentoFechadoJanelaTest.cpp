@@ -17,6 +17,7 @@
 #include "sales/Parcelas.h"
 #include "sales/UVendas2.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTableView>
@@ -168,6 +169,70 @@ public:
              "SELECT Chave2, Chave, NF, Peso, Valor, UFEmitente, CNPJEmitente FROM NFVenda ORDER BY Chave2",
              "SELECT Chave2, Chave1, Preco, Semana, PCadastro, Unidade FROM Estoque ORDER BY Chave2",
              "SELECT Chave2, Chave, Documento, Valor, Vencimento, Cheque, PP FROM CAReceber ORDER BY Chave2"});
+    }
+
+    // The header's boxes bound to a column of the document or of its stock
+    // row, by name: those the rule of a closed document keeps, and the rest.
+    void caixasDoCabecalho(QStringList& guardadas, QStringList& livres)
+    {
+        guardadas.clear();
+        livres.clear();
+        for (QWidget* c : w->template findChildren<QWidget*>()) {
+            auto* dados = dynamic_cast<ui::ControleDados*>(c);
+            if (!dados || dados->NomeCampo().isEmpty() || !dados->Fonte() || !dados->Campo()) continue;
+            if (dados->Campo()->FieldKind() != db::Field::Kind::Data || c->objectName() == u"DBCBER"
+                || c->objectName() == u"DBCBImpresso" || !c->isVisible())
+                continue;
+            const bool estoque = dados->Fonte()->DataSet() == &w->TEstoque;
+            if (!estoque && dados->Fonte()->DataSet() != &w->TVendas) continue;
+            (sales::ColunaDoConhecimentoFechado(estoque ? QStringLiteral("Estoque") : QStringLiteral("Vendas"), dados->NomeCampo())
+                 ? guardadas
+                 : livres)
+                << c->objectName();
+        }
+        guardadas.sort();
+        livres.sort();
+    }
+    // The names of the boxes among `nomes` not greyed; while the document
+    // is edited, those that also take the clerk's typing.
+    QStringList habilitadas(const QStringList& nomes)
+    {
+        const bool editando = w->TVendas.state() != db::State::Browse;
+        QStringList r;
+        for (const QString& n : nomes) {
+            QWidget* c = w->Controle(n);
+            const auto* e = qobject_cast<QLineEdit*>(c);
+            if (c && c->isEnabled() && !(editando && e && e->isReadOnly())) r << n;
+        }
+        return r;
+    }
+    void clicar(const QString& nome)
+    {
+        auto* b = qobject_cast<QToolButton*>(w->Controle(nome));
+        ASSERT_TRUE(b) << nome.toStdString();
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    // A button of the navigation bar, by its hint.
+    void navegar(const QString& dica)
+    {
+        for (QToolButton* b : w->Controle(QStringLiteral("DBNNavVendas"))->template findChildren<QToolButton*>())
+            if (b->toolTip() == dica) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                QCoreApplication::processEvents();
+                return;
+            }
+        ADD_FAILURE() << dica.toStdString();
+    }
+    // Typed into a box over what it shows (a click on it, its text selected).
+    void digitarNaCaixa(const QString& nome, const QString& texto)
+    {
+        auto* e = qobject_cast<QLineEdit*>(w->Controle(nome));
+        ASSERT_TRUE(e) << nome.toStdString();
+        e->setFocus(Qt::MouseFocusReason);
+        e->selectAll();
+        janelateste::digitar(e, texto);
+        QCoreApplication::processEvents();
     }
 
     std::unique_ptr<TFVendas2> w;
@@ -546,6 +611,137 @@ TYPED_TEST(ConhecimentoFechadoJanela, CancelarComOCTeAguardandoOResultado)
     cancelar->click();
     EXPECT_EQ(this->respostas.textos(), (QStringList{sales::PerguntaCancelar, sales::RotuloMotivo}));
     EXPECT_FALSE(this->w->TVendas.FieldByName(QStringLiteral("Cancelado")).IsNull());
+}
+
+// The header of a document whose CT-e was authorised, then of an open one,
+// then of the first again, as the clerk moves with the navigation bar: on
+// the closed document the boxes of what it keeps (parties, amounts, dates,
+// payment method, fiscal operation, pickup, the freight flags and the stock
+// row's values) are greyed and take no click or key, also after "Alterar",
+// while its observations, seller, vehicles and the like are still typed and
+// stored; on the open one every box is typed again. "Incluir" opens them
+// all; a CT-e authorised by another workstation while the window shows the
+// document greys them as "Alterar" reads it again.
+TYPED_TEST(ConhecimentoFechadoJanela, CabecalhoFechadoSoNoDocumentoFechado)
+{
+    auto outraEstacao = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outraEstacao);
+    const QString a = QStringLiteral("00001"), b = QStringLiteral("00002");
+    this->documento(a, QStringLiteral("000123"), QDate::currentDate(), 1);
+    this->documento(b, QStringLiteral("000124"), QDate::currentDate(), 11);
+    this->autorizar(a, this->d);
+    this->abrir(a);
+    QStringList guardadas, livres;
+    this->caixasDoCabecalho(guardadas, livres);
+    // What the CT-e declares and the freight is made of, the parties' lists
+    // and the check boxes of the freight by value and by weight included.
+    for (const char* n : {"DBEEmissao", "DBEDocumento", "DBCBFretePorConta", "DBCBResponsavel", "DBEValorNF",
+                          "DBETpRecebimento", "DBLCBTipo", "DBLCBOperacoes", "DBECodRemetente", "DBLCBRemetente",
+                          "DBECodCliente", "DBLCBCliente", "DBECodRedespacho", "DBLCBRedespacho", "DBECodCosignatario",
+                          "DBLCBCosignatario", "DBLCBNatureza", "DBLCBCFOP", "DBCBUF", "DBLCBColeta", "DBEFValor",
+                          "DBEFPeso", "DBEVPeso", "DBEAdValorem", "DBESecCat", "DBEDespacho", "DBEPedagio", "DBEAdeme",
+                          "DBEAwb", "DBEOutros", "DBEICMS", "DBEVol", "DBCBFValor", "DBCBFPeso"})
+        EXPECT_TRUE(guardadas.contains(QLatin1String(n))) << n;
+    for (const char* n : {"DBEManifesto", "DBEEntrega", "DBLCBNaturezaCarga", "DBESeguradora", "DBEEspecie", "DBEEmissor",
+                          "DBLCBVendedor", "DBLCBMotorista", "DBLCBPlacaCavalo", "DBLCBPlacaCarreta", "DBCBCotacao",
+                          "DBEObservacoes"})
+        EXPECT_TRUE(livres.contains(QLatin1String(n))) << n;
+    const auto fechado = [&] {
+        EXPECT_EQ(this->habilitadas(guardadas), QStringList());
+        EXPECT_EQ(this->habilitadas(livres), livres);
+    };
+    const auto aberto = [&] {
+        EXPECT_EQ(this->habilitadas(guardadas), guardadas);
+        EXPECT_EQ(this->habilitadas(livres), livres);
+    };
+    {
+        SCOPED_TRACE("autorizado");
+        fechado();
+    }
+    janelateste::Foto(*this->w, QStringLiteral("conhecimento-cabecalho-fechado"));
+    const QStringList antes = this->retrato();
+
+    // "Alterar": still greyed; a click on "F. Peso" changes nothing; the
+    // observations are typed and stored.
+    this->clicar(QStringLiteral("DBNMovVendas2"));
+    ASSERT_EQ(this->w->TVendas.state(), db::State::Edit);
+    {
+        SCOPED_TRACE("autorizado, Alterar");
+        fechado();
+    }
+    janelateste::Foto(*this->w, QStringLiteral("conhecimento-cabecalho-fechado-alterar"));
+    auto* peso = qobject_cast<QCheckBox*>(this->w->Controle(QStringLiteral("DBCBFPeso")));
+    ASSERT_TRUE(peso);
+    QTest::mouseClick(peso, Qt::LeftButton);
+    EXPECT_TRUE(peso->isChecked());
+    EXPECT_EQ(this->w->TVendas.FieldByName(QStringLiteral("UF")).AsString(), u"T");
+    this->digitarNaCaixa(QStringLiteral("DBEObservacoes"), QStringLiteral("retirar na doca 3"));
+    this->respostas.limpar();
+    this->clicar(QStringLiteral("DBNavigator3Post"));
+    EXPECT_EQ(this->w->TVendas.state(), db::State::Browse) << this->respostas.textos().join(u" / ").toStdString();
+    EXPECT_TRUE(this->respostas.textos().isEmpty()) << this->respostas.textos().join(u" / ").toStdString();
+    QStringList esperado = antes;
+    esperado[0].replace(QStringLiteral("inicial"), QStringLiteral("retirar na doca 3"));
+    EXPECT_EQ(this->retrato(), esperado);
+    {
+        SCOPED_TRACE("autorizado, gravado");
+        fechado();
+    }
+
+    // The next document is open: every box takes typing; "Outros" typed is stored.
+    this->navegar(QStringLiteral("Próximo"));
+    ASSERT_EQ(this->w->TVendas.FieldByName(QStringLiteral("Chave")).AsString(), b);
+    {
+        SCOPED_TRACE("aberto");
+        aberto();
+    }
+    this->clicar(QStringLiteral("DBNMovVendas2"));
+    {
+        SCOPED_TRACE("aberto, Alterar");
+        aberto();
+    }
+    this->digitarNaCaixa(QStringLiteral("DBEOutros"), QStringLiteral("10,40"));
+    janelateste::Foto(*this->w, QStringLiteral("conhecimento-cabecalho-aberto-alterar"));
+    this->clicar(QStringLiteral("DBNavigator3Post"));
+    EXPECT_EQ(this->w->TVendas.state(), db::State::Browse) << this->respostas.textos().join(u" / ").toStdString();
+    EXPECT_EQ(this->dinheiro("Outros", b), Currency::fromCents(1040));
+    EXPECT_EQ(this->parcelas(b), (QStringList{"470.13", "470.13", "470.14"}));
+
+    // Back to the authorised one, then a new document.
+    this->navegar(QStringLiteral("Anterior"));
+    ASSERT_EQ(this->w->TVendas.FieldByName(QStringLiteral("Chave")).AsString(), a);
+    {
+        SCOPED_TRACE("autorizado de novo");
+        fechado();
+    }
+    this->clicar(QStringLiteral("DBNMovVendas"));
+    ASSERT_EQ(this->w->TVendas.state(), db::State::Insert);
+    {
+        SCOPED_TRACE("Incluir");
+        aberto();
+    }
+    janelateste::Foto(*this->w, QStringLiteral("conhecimento-cabecalho-incluir"));
+    this->clicar(QStringLiteral("DBNavigator3Cancel"));
+
+    // The open document authorised by another workstation while it is shown.
+    this->navegar(QStringLiteral("Próximo"));
+    ASSERT_EQ(this->w->TVendas.FieldByName(QStringLiteral("Chave")).AsString(), b);
+    {
+        SCOPED_TRACE("aberto de novo");
+        aberto();
+    }
+    this->autorizar(b, *outraEstacao);
+    this->clicar(QStringLiteral("DBNMovVendas2"));
+    {
+        SCOPED_TRACE("autorizado por outra estação, Alterar");
+        fechado();
+    }
+    janelateste::Foto(*this->w, QStringLiteral("conhecimento-cabecalho-autorizado-por-outra-estacao"));
+    this->clicar(QStringLiteral("DBNavigator3Cancel"));
+    {
+        SCOPED_TRACE("autorizado por outra estação");
+        fechado();
+    }
 }
 
 }

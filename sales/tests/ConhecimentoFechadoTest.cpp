@@ -542,4 +542,119 @@ TYPED_TEST(ConhecimentoFechado, CTeEnviadoPorOutraEstacaoDuranteOMotivo)
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Vendas WHERE Cancelado IS NOT NULL")), 0);
 }
 
+// Every box of the document window's header (and the referenced CT-e the
+// pop-up menu writes, which a complement declares, not the document),
+// saved changed on a document in each state of its
+// CT-e: a document whose CT-e was authorised or sent keeps what its CT-e
+// declares or its figures are computed from (ColunaDoConhecimentoFechado,
+// the columns the window shows read-only there) and takes the rest; an open
+// one takes it all. The table is printed as it comes out ("CABECALHO ...").
+TYPED_TEST(ConhecimentoFechado, CadaCampoDoCabecalhoEmCadaEstado)
+{
+    this->exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('04', '30', 30)"));
+    this->exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico) VALUES ('S2', 'Coleta', 'T')"));
+    this->exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico) VALUES ('P1', 'Carga', 'F')"));
+    this->exec(QStringLiteral("INSERT INTO CFOP (Chave, CFOP, Natureza) VALUES ('01', '5353', 'PRESTACAO')"));
+    this->exec(QStringLiteral("INSERT INTO Cad_Vendedor (Vendedor, Nome) VALUES ('00001', 'JOAO')"));
+    const auto texto = [](const char* t) { return [t](db::Field& f) { f.SetAsString(QString::fromUtf8(t)); }; };
+    const auto dinheiro = [](qint64 centavos) { return [centavos](db::Field& f) { f.SetAsCurrency(Currency::fromCents(centavos)); }; };
+    const auto real = [](double v) { return [v](db::Field& f) { f.SetAsFloat(v); }; };
+    const auto inteiro = [](qint64 v) { return [v](db::Field& f) { f.SetAsInteger(v); }; };
+    struct Campo {
+        const char* tabela;
+        const char* coluna;
+        std::function<void(db::Field&)> mudar;
+    };
+    // The weight ("F. Peso") and the goods' value ("Valor NF") are left
+    // out: on this document the NF-e sums replace them at every posting.
+    const QList<Campo> campos = {
+        {"Vendas", "Emissao", [](db::Field& f) { f.SetAsDateTime(QDateTime(QDate::currentDate().addDays(1), QTime(0, 0))); }},
+        {"Vendas", "Documento", texto("000999")},
+        {"Vendas", "Manifesto", texto("M-77")},
+        {"Vendas", "FretePorConta", texto("Destinatário")},
+        {"Vendas", "TpRecebimento", texto("04")},
+        {"Vendas", "Entrega", texto("PORTARIA 2")},
+        {"Vendas", "Remetente", texto("00008")},
+        {"Vendas", "Cliente", texto("00008")},
+        {"Vendas", "Redespacho", texto("00008")},
+        {"Vendas", "Cosignatario", texto("00008")},
+        {"Vendas", "CFOP", texto("01")},
+        {"Vendas", "NaturezaCarga", texto("P1")},
+        {"Vendas", "Seguradora", texto("SEGURA")},
+        {"Vendas", "UF", texto("SP")},
+        {"Vendas", "Coleta", texto("3550308")},
+        {"Vendas", "Especie", texto("CAIXAS")},
+        {"Vendas", "AdValorem", real(0.5)},
+        {"Vendas", "SecCat", dinheiro(1000)},
+        {"Vendas", "Despacho", dinheiro(1000)},
+        {"Vendas", "Pedagio", dinheiro(1000)},
+        {"Vendas", "Ademe", dinheiro(1000)},
+        {"Vendas", "Awb", dinheiro(1000)},
+        {"Vendas", "Outros", dinheiro(1000)},
+        {"Vendas", "ICMS", real(7)},
+        {"Vendas", "Emissor", texto("AB")},
+        {"Vendas", "Vendedor", texto("00001")},
+        {"Vendas", "Vendedor2", texto("00001")},
+        {"Vendas", "PlacaCavalo", inteiro(1)},
+        {"Vendas", "PlacaCarreta", inteiro(2)},
+        {"Vendas", "Observacoes", texto("corrigida")},
+        {"Vendas", "Cotacao", texto("T")},
+        {"Vendas", "Devolucao", texto("T")},
+        {"Vendas", "Aeroporto", texto("Sim")},
+        {"Vendas", "NFeReferenciada", texto("35260112345678000199570010000001231000001230")},
+        {"Estoque", "Produto", texto("S2")},
+        {"Estoque", "CCadastro", dinheiro(1000)},
+        {"Estoque", "PCadastro", dinheiro(50)},
+        {"Estoque", "Unidade", real(9)},
+    };
+    const char* banco = TypeParam::tipo == db::Backend::Firebird ? "Firebird" : "SQLite";
+    for (const Estado& e : estados()) {
+        const std::string_view nome(e.nome);
+        const bool fechado = nome == "CT-e autorizado" || nome == "CT-e enviado";
+        if (!fechado && nome != "aberto") continue;
+        for (const Campo& c : campos) {
+            const QString caso = QStringLiteral("%1.%2 | %3").arg(QLatin1String(c.tabela), QLatin1String(c.coluna), QLatin1String(e.nome));
+            SCOPED_TRACE(qPrintable(caso));
+            const QString consulta = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                         .arg(QLatin1String(c.coluna), QLatin1String(c.tabela),
+                                              std::string_view(c.tabela) == "Vendas" ? QStringLiteral("Chave")
+                                                                                     : QStringLiteral("Chave1"));
+            Desfecho r;
+            QVariant antes, depois;
+            {
+                this->documento();
+                e.aplicar(*this);
+                antes = this->valor(consulta, {kDoc});
+                RespostasRoteirizadas respostas;
+                respostas.padrao(ui::Botao::Sim);
+                try {
+                    Janela j(this->d);
+                    j.vendas.Edit();
+                    j.estoque.Edit();
+                    c.mudar((std::string_view(c.tabela) == "Vendas" ? static_cast<db::Dataset&>(j.vendas) : j.estoque)
+                                .FieldByName(QLatin1String(c.coluna)));
+                    sales::GravarDocumento(this->d, j.vendas, [&](db::Dataset& v) { sales::LancarNoDataset(this->d, v, &j.estoque); });
+                } catch (const ErroComMensagem& erro) {
+                    r.mensagens << erro.mensagem();
+                }
+                r.mensagens = respostas.textos() + r.mensagens;
+                depois = this->valor(consulta, {kDoc});
+                for (const char* t : {"Vendas", "NFVenda", "Estoque", "CAReceber"})
+                    this->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+            }
+            r.gravou = depois.toString() != antes.toString();
+            std::printf("CABECALHO %s | %s | %s\n", banco, qPrintable(caso), qPrintable(r.texto()));
+            const bool mantido = sales::ColunaDoConhecimentoFechado(QLatin1String(c.tabela), QLatin1String(c.coluna));
+            if (fechado && mantido) {
+                EXPECT_FALSE(r.gravou);
+                EXPECT_EQ(r.mensagens, QStringList{nome == "CT-e autorizado" ? sales::MensagemCTeAutorizado
+                                                                              : sales::MensagemCTeEnviado});
+            } else {
+                EXPECT_TRUE(r.gravou);
+                EXPECT_TRUE(r.mensagens.isEmpty()) << qPrintable(r.mensagens.join(u" / "));
+            }
+        }
+    }
+}
+
 }

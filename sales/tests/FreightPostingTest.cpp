@@ -282,7 +282,7 @@ TYPED_TEST(Lancamento, NumeracaoRenomeiaEstoqueEParcelas)
 {
     this->exec(QStringLiteral("UPDATE Vendas SET TpRecebimento = '10'"));
     this->lancar(this->servico);
-    // A settled instalment is not rebuilt: it is renamed with its whole suffix.
+    // A settled instalment is not rebuilt, nor renamed: it keeps the number it was paid under.
     this->exec(QStringLiteral("UPDATE CAReceber SET Recebimento = Vencimento WHERE Documento = '00001P1/10'"));
     const sales::ResultadoNumeracao r = sales::NumerarConhecimento(this->d, QStringLiteral("00001"));
     EXPECT_EQ(r.documento, u"000123");
@@ -292,7 +292,8 @@ TYPED_TEST(Lancamento, NumeracaoRenomeiaEstoqueEParcelas)
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Documento FROM Estoque")).toString(), u"000123");
     const QStringList t = this->titulos();
     ASSERT_EQ(t.size(), 10);
-    EXPECT_EQ(t[0], u"000123P1/10 49.00 F");
+    EXPECT_EQ(t[0], u"00001P1/10 49.00 F");
+    EXPECT_EQ(t[1], u"000123P2/10 49.00 F");
     EXPECT_EQ(t[9], u"000123P10/10 49.00 F");
 
     // Numbered once: printing again keeps the number and the counter.

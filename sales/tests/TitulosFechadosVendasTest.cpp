@@ -279,8 +279,9 @@ TYPED_TEST(TitulosFechadosVendas, EveryPathByEveryStateOfTheTitle)
 }
 
 // Numbering for print renames the instalments after the document's number;
-// a título at the bank keeps the number it was sent under (a settled or
-// sold one takes the new number with its suffix).
+// a closed título (at the bank, settled, sold: EstadoDoTitulo) keeps the
+// number it was sent, paid or sold under. A cheque in hand does not close
+// its título: it is renamed with the others.
 TYPED_TEST(TitulosFechadosVendas, NumberingKeepsTheNumberOfAClosedTitle)
 {
     for (const Estado& estado : kEstados) {
@@ -293,8 +294,9 @@ TYPED_TEST(TitulosFechadosVendas, NumberingKeepsTheNumberOfAClosedTitle)
         EXPECT_EQ(sales::NumerarConhecimento(this->d, QStringLiteral("00001")).documento, u"000123");
         // An open instalment is built again by the posting that follows.
         const QVariant novo = this->valor(QStringLiteral("SELECT Documento FROM CAReceber WHERE Chave2 = ?"), {alvo});
-        const bool noBanco = QByteArray(estado.sql).contains("NossoNumero") || QByteArray(estado.nome).startsWith("cobran");
-        if (noBanco) {
+        std::printf("NUMERACAO|%s|%s|%s\n", TypeParam::tipo == db::Backend::SQLite ? "SQLite" : "Firebird", estado.nome,
+                    novo.isValid() ? qPrintable(novo.toString()) : "refeito");
+        if (estado.fechado) {
             EXPECT_EQ(novo.toString(), antigo);
         } else if (novo.isValid()) {
             EXPECT_EQ(novo.toString(), sales::RenomearTitulo(antigo, QStringLiteral("000123")));
@@ -305,6 +307,64 @@ TYPED_TEST(TitulosFechadosVendas, NumberingKeepsTheNumberOfAClosedTitle)
                       .toInt(),
                   0);
     }
+}
+
+// The counter sale's change window stores a receivable as the clerk left it:
+// saved again untouched it writes nothing (a closed título takes it, its
+// original value kept), a new amount or due date is stored on an open
+// título and refused, nothing written, on a closed one.
+TYPED_TEST(TitulosFechadosVendas, CounterSaleReceivableSavedAgainUntouched)
+{
+    enum class Mudanca { Nenhuma, Valor, Vencimento };
+    const std::pair<Mudanca, const char*> mudancas[] = {
+        {Mudanca::Nenhuma, "gravado de novo sem mudar"}, {Mudanca::Valor, "valor"}, {Mudanca::Vencimento, "vencimento"}};
+    for (const auto& [mudanca, nomeMudanca] : mudancas)
+        for (const Estado& estado : kEstados) {
+            const QString caso = QStringLiteral("%1 × %2").arg(QString::fromUtf8(nomeMudanca), QString::fromUtf8(estado.nome));
+            SCOPED_TRACE(qPrintable(caso));
+            this->limpar();
+            qint64 alvo = 0;
+            const QString venda = this->vendaBalcao(alvo);
+            ASSERT_TRUE(alvo);
+            if (*estado.sql)
+                this->exec(QStringLiteral("UPDATE CAReceber SET %1 WHERE Chave2 = %2").arg(QLatin1String(estado.sql)).arg(alvo));
+            const QString antes = this->foto();
+            sales::AlteracaoVendaBalcao a(this->d);
+            a.Responsavel = QStringLiteral("MARIA");
+            a.Hoje = kHoje;
+            ASSERT_TRUE(a.Abrir(venda));
+            // The receivable as the window shows it.
+            sales::AlteracaoVendaBalcao::Recebivel rec;
+            rec.id = alvo;
+            rec.tipo = this->valor(QStringLiteral("SELECT Tipo FROM CAReceber WHERE Chave2 = ?"), {alvo}).toString();
+            rec.documento = this->valor(QStringLiteral("SELECT Documento FROM CAReceber WHERE Chave2 = ?"), {alvo}).toString();
+            rec.vencimento = db::sql::fromDb(this->d.backend(), db::FieldType::Date,
+                                             this->valor(QStringLiteral("SELECT Vencimento FROM CAReceber WHERE Chave2 = ?"), {alvo}))
+                                 .toDate();
+            rec.valor2 = Rs("50,00");
+            if (mudanca == Mudanca::Valor) rec.valor2 = Rs("40,00");
+            if (mudanca == Mudanca::Vencimento) rec.vencimento = rec.vencimento.addDays(15);
+            QString r;
+            try {
+                const sales::AlteracaoVendaBalcao::Resultado x = a.GravarRecebivel(rec);
+                r = x.gravado ? QStringLiteral("gravado") : QStringLiteral("recusado: ") + x.mensagens.join(u' ');
+            } catch (const ErroComMensagem& e) {
+                r = QStringLiteral("erro: ") + e.mensagem();
+            }
+            const QString depois = this->foto();
+            std::printf("RECEBIVEL|%s|%s|%s|%s\n", TypeParam::tipo == db::Backend::SQLite ? "SQLite" : "Firebird",
+                        qPrintable(caso), qPrintable(r), depois == antes ? "nada escrito" : "escrito");
+            if (mudanca == Mudanca::Nenhuma) {
+                EXPECT_EQ(r, u"gravado");
+                EXPECT_EQ(depois, antes);
+            } else if (estado.fechado) {
+                EXPECT_TRUE(r.startsWith(QStringLiteral("erro: Impossível alterar"))) << qPrintable(r);
+                EXPECT_EQ(depois, antes);
+            } else {
+                EXPECT_EQ(r, u"gravado");
+                EXPECT_NE(depois, antes);
+            }
+        }
 }
 
 }
