@@ -28,7 +28,7 @@ public:
 private:
     void escolherCertificado();
     void criarPastas() const;
-    void retomar(const ManifestoMDFe& m, const EnvioPendenteMDFe& envio);
+    void retomar(const EnvioPendenteMDFe& envio);
     void enviar(const QString& documento, const QString& chave);
     void consultar(const QString& recibo, const QString& resultado, const QString& dataHora, const QString& chave);
     void liberar();
@@ -63,7 +63,7 @@ void EmissaoManifesto::executar()
     // it, and nothing new is written or sent.
     if (const std::optional<EnvioPendenteMDFe> envio = EnvioPendente(manifesto)) {
         escolherCertificado();
-        retomar(manifesto, *envio);
+        retomar(*envio);
         return;
     }
     if (manifesto.documentos.isEmpty()) throw ErroFiscal(MensagemMDFeSemDocumentos);
@@ -135,13 +135,13 @@ void EmissaoManifesto::criarPastas() const
     for (const char* sub : {"MDFe", "LoteMDFe", "Rec", "ProcMDFe", "PdfMDFe"}) Subpasta(m_p.pasta, QLatin1String(sub));
 }
 
-void EmissaoManifesto::retomar(const ManifestoMDFe& m, const EnvioPendenteMDFe& envio)
+void EmissaoManifesto::retomar(const EnvioPendenteMDFe& envio)
 {
     r.desfecho = DesfechoEmissaoMDFe::Interrompido;
     criarPastas();
     r.chave = envio.chave;
     if (!envio.recibo.isEmpty()) {
-        consultar(envio.recibo, envio.resultado, m.cabecalho.Texto(QStringLiteral("DataHoraEmissao")), envio.chave);
+        consultar(envio.recibo, envio.resultado, envio.dataHora, envio.chave);
     } else {
         // The send never told its receipt (the program stopped while it
         // ran): the document kept under the manifest's key goes again as it

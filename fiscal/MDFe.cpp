@@ -26,8 +26,9 @@ void DeclararTabelasMDFe()
         .text("PedagioFornecedor", 20).text("PedagioPagamento", 20).text("PedagioComprovante", 20)
         .money("PedagioValor").withoutSign()
         // The send awaiting the authority's answer: its mark, the receipt
-        // and the send's result the query is asked with.
-        .text("Enviado", 1).text("ReciboMDFe", 20).memo("ResultadoEnvio")
+        // and the send's result the query is asked with, and the reception
+        // time the authorisation stores as `DataHoraEmissao`.
+        .text("Enviado", 1).text("ReciboMDFe", 20).memo("ResultadoEnvio").text("DataHoraRecebido", 20)
         .uniqueIndex({"Documento"}, "UX_MDFeCabecalho_Documento"));
     // `Chave` only identifies a row (the window never shows it); the
     // documents are read in the order they were added.
@@ -470,7 +471,8 @@ std::optional<EnvioPendenteMDFe> EnvioPendente(const ManifestoMDFe& m)
     if (RecusaManifestoEnviado(m.cabecalho.Texto(QStringLiteral("Enviado"))).isEmpty()) return std::nullopt;
     return EnvioPendenteMDFe{m.cabecalho.Texto(QStringLiteral("ChaveMDFe")).trimmed(),
                              m.cabecalho.Texto(QStringLiteral("ReciboMDFe")).trimmed(),
-                             m.cabecalho.Texto(QStringLiteral("ResultadoEnvio"))};
+                             m.cabecalho.Texto(QStringLiteral("ResultadoEnvio")),
+                             m.cabecalho.Texto(QStringLiteral("DataHoraRecebido"))};
 }
 
 void MarcarMDFeEnviado(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado, const ManifestoMDFe& lido,
@@ -507,7 +509,7 @@ void GuardarReciboMDFe(db::Database& banco, qlonglong mdfe, const QString& recib
         aindaEnviado(banco, mdfe).lock();
         ConferirSemAutorizacao(banco, mdfe, QVariant());
         db::sql::exec(banco,
-                      QStringLiteral("UPDATE MDFeCabecalho SET ReciboMDFe = ?, ResultadoEnvio = ?, DataHoraEmissao = ? "
+                      QStringLiteral("UPDATE MDFeCabecalho SET ReciboMDFe = ?, ResultadoEnvio = ?, DataHoraRecebido = ? "
                                      "WHERE MDfe = ?"),
                       {recibo, resultado, dataHora, mdfe});
     });
@@ -519,7 +521,7 @@ void LiberarEnvioMDFe(db::Database& banco, qlonglong mdfe)
         // Another workstation's answer stored meanwhile stays as it is.
         db::sql::exec(banco,
                       QStringLiteral("UPDATE MDFeCabecalho SET Enviado = NULL, ReciboMDFe = NULL, ResultadoEnvio = NULL, "
-                                     "DataHoraEmissao = NULL WHERE MDfe = ? AND Enviado = 'T' "
+                                     "DataHoraRecebido = NULL WHERE MDfe = ? AND Enviado = 'T' "
                                      "AND (Protocolo IS NULL OR TRIM(Protocolo) = '')"),
                       {mdfe});
     });
@@ -532,7 +534,7 @@ void GravarAutorizacaoMDFe(db::Database& banco, qlonglong mdfe, const QVariant& 
         ConferirSemAutorizacao(banco, mdfe, protocoloMostrado);
         db::sql::exec(banco,
                       QStringLiteral("UPDATE MDFeCabecalho SET DataHoraEmissao = ?, Protocolo = ?, Enviado = NULL, "
-                                     "ReciboMDFe = NULL, ResultadoEnvio = NULL WHERE MDfe = ?"),
+                                     "ReciboMDFe = NULL, ResultadoEnvio = NULL, DataHoraRecebido = NULL WHERE MDfe = ?"),
                       {dataHora, protocolo, mdfe});
     });
 }

@@ -176,6 +176,7 @@ struct EnvioPendenteMDFe {
     QString chave;       // `ChaveMDFe`: the key of the document sent
     QString recibo;      // `ReciboMDFe`: the receipt the send returned (empty: none came back)
     QString resultado;   // `ResultadoEnvio`: the send's result, handed to the query
+    QString dataHora;    // `DataHoraRecebido`: the reception time the send returned
 };
 // The pending send of the manifest as stored; nothing while not sent.
 std::optional<EnvioPendenteMDFe> EnvioPendente(const ManifestoMDFe& m);
@@ -191,9 +192,9 @@ std::optional<EnvioPendenteMDFe> EnvioPendente(const ManifestoMDFe& m);
 void MarcarMDFeEnviado(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado,
                        const ManifestoMDFe& lido, const QString& chave);
 // Keeps what the authority returned for the send (its receipt, the send's
-// result, the reception time as `DataHoraEmissao`) while the manifest is
-// still sent and not authorised (db::Stale otherwise: another workstation
-// stored its answer meanwhile).
+// result, the reception time that becomes `DataHoraEmissao` once
+// authorised) while the manifest is still sent and not authorised
+// (db::Stale otherwise: another workstation stored its answer meanwhile).
 void GuardarReciboMDFe(db::Database& banco, qlonglong mdfe, const QString& recibo, const QString& resultado,
                        const QString& dataHora);
 // The answer was a refusal, or the send never reached the authority: the
