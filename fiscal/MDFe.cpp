@@ -414,37 +414,49 @@ QString RecusaCancelamentoCTe(db::Database& banco, const QString& chave)
         db::sql::checkFetch(*st);
     }
     if (documento.isEmpty()) return {};
-    // The open, authorised manifests listing a document of this number; one
-    // of them carries this CT-e when the key its row stores is this CT-e's.
-    // A row without a key names the CT-e of that number in the company's
-    // series (the manifest's writer builds its key so), never one in
-    // contingency: a CT-e of the same number in the other series is another.
-    QList<QPair<QString, QString>> linhas;   // manifest number, key of the row
+    // The open, authorised manifests listing a document of this number, and
+    // those sent and awaiting the answer (which may authorise them with it);
+    // one of them carries this CT-e when the key its row stores is this
+    // CT-e's. A row without a key names the CT-e of that number in the
+    // company's series (the manifest's writer builds its key so), never one
+    // in contingency: a CT-e of the same number in the other series is another.
+    struct Linha {
+        QString manifesto, chave;
+        bool enviado;
+    };
+    QList<Linha> linhas;
     {
         db::sql::Statement st = db::sql::exec(
             banco,
-            QStringLiteral("SELECT c.Documento, d.ChaveCTe FROM MDFeCabecalho c INNER JOIN MDFeDetalhe d ON d.MDFe = c.MDfe "
-                           "WHERE d.Documento = ? AND c.Protocolo IS NOT NULL AND c.Protocolo <> '' "
+            QStringLiteral("SELECT c.Documento, d.ChaveCTe, c.Enviado FROM MDFeCabecalho c "
+                           "INNER JOIN MDFeDetalhe d ON d.MDFe = c.MDfe "
+                           "WHERE d.Documento = ? AND ((c.Protocolo IS NOT NULL AND c.Protocolo <> '') OR c.Enviado = 'T') "
                            "AND (c.Encerrado IS NULL OR c.Encerrado <> 'T') AND (c.Cancelado IS NULL OR c.Cancelado <> 'T') "
                            "ORDER BY c.MDfe"),
             {documento});
-        while (st->next()) linhas.append({st->value(0).toString().trimmed(), st->value(1).toString().trimmed()});
+        while (st->next())
+            linhas.append({st->value(0).toString().trimmed(), st->value(1).toString().trimmed(),
+                           marcado(st->value(2))});
         db::sql::checkFetch(*st);
     }
     QString chaveDoCTe = chaveGuardada;
-    for (const auto& [manifesto, chaveDaLinha] : linhas) {
+    for (const Linha& l : linhas) {
         bool carrega = false;
-        if (chaveDaLinha.isEmpty()) {
+        if (l.chave.isEmpty()) {
             carrega = !contingencia;
         } else {
             // Built only when a row needs it: the key the CT-e was sent with.
             if (chaveDoCTe.isEmpty()) chaveDoCTe = ChaveCTe(LerDocumentoFiscal(banco, chave)).chave;
-            carrega = chaveDaLinha == chaveDoCTe;
+            carrega = l.chave == chaveDoCTe;
         }
-        if (carrega)
-            return QStringLiteral("O CT-e %1 está no MDFe %2, autorizado e não encerrado: encerre ou cancele o MDFe antes "
-                                  "de cancelar o CT-e.")
-                .arg(documento, manifesto);
+        if (!carrega) continue;
+        if (l.enviado)
+            return QStringLiteral("O CT-e %1 está no MDFe %2, enviado e aguardando o resultado: consulte o resultado do "
+                                  "MDFe (Registrar MDFe) antes de cancelar o CT-e.")
+                .arg(documento, l.manifesto);
+        return QStringLiteral("O CT-e %1 está no MDFe %2, autorizado e não encerrado: encerre ou cancele o MDFe antes "
+                              "de cancelar o CT-e.")
+            .arg(documento, l.manifesto);
     }
     return {};
 }

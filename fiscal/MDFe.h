@@ -131,8 +131,9 @@ void ExcluirMDFe(db::Database& banco, qlonglong mdfe);
 
 // A CT-e an authorised manifest carries while the manifest is neither
 // closed nor cancelled is not cancelled: the manifest is closed or cancelled
-// first. The refusal naming the manifest for the freight document `chave`,
-// or empty.
+// first; nor one a manifest sent and awaiting its answer carries (the
+// answer may authorise it). The refusal naming the manifest for the
+// freight document `chave`, or empty.
 QString RecusaCancelamentoCTe(db::Database& banco, const QString& chave);
 
 // A manifest not yet sent lists its documents by number; a CT-e cancelled
