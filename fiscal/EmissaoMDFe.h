@@ -49,9 +49,17 @@ struct ResultadoEmissaoMDFe {
 
 // Issues manifest `mdfe`. Throws db::Stale, nothing counted, written or
 // sent, when another workstation has issued it since the window read it
-// (or when the key cannot be kept); ErroFiscal for a manifest without
-// documents. Every other stop is a notice in the result: the header is
-// left as it was unless the authority authorised it.
+// (or changed, closed or sent it before the send); ErroFiscal for a
+// manifest without documents. Every other stop is a notice in the result:
+// the header is left as it was unless the authority authorised it.
+//
+// While the document is out the manifest is marked sent (MarcarMDFeEnviado)
+// and no writer takes it; the mark goes when the answer is stored (the
+// authorisation, a refusal of the send or the query) or when the send
+// failed as a call. A manifest found sent (its answer never stored: the
+// program stopped, the query failed) is not written again: the authority
+// is asked for its answer, by the stored receipt, or, when none came back,
+// by sending the document kept under its key once more; nothing is counted.
 ResultadoEmissaoMDFe EmitirMDFe(db::Database& banco, bibliotecamdfe::IMdfeLibrary& biblioteca,
                                 const PedidoEmissaoMDFe& p);
 

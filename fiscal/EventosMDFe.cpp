@@ -9,6 +9,7 @@ QString RecusaEventoMDFe(EventoMDFe evento, const ManifestoNaTela& m)
 {
     if (evento == EventoMDFe::Cancelamento && m.cancelado == u"T") return MensagemMDFeCanceladoAntes;
     if (evento == EventoMDFe::Encerramento && m.encerrado == u"T") return MensagemMDFeEncerradoAntes;
+    if (const QString enviado = RecusaManifestoEnviado(m.enviado); !enviado.isEmpty()) return enviado;
     if (m.protocolo.trimmed().isEmpty()) return MensagemMDFeNaoAutorizado;
     return {};
 }

@@ -17,8 +17,8 @@ inline const QString VersaoMDFe = QStringLiteral("3.00");
 inline const QString MensagemMDFeCanceladoAntes = QStringLiteral("MDFe cancelado anteriormente");
 inline const QString MensagemMDFeEncerradoAntes = QStringLiteral("MDFe já encerrado anteriormente");
 
-// Why the event is not sent: the manifest already carries its mark, or was
-// never authorised. Empty when it may be sent.
+// Why the event is not sent: the manifest already carries its mark, awaits
+// the answer to its send, or was never authorised. Empty when it may be sent.
 QString RecusaEventoMDFe(EventoMDFe evento, const ManifestoNaTela& m);
 
 struct PedidoEventoMDFe {
@@ -37,7 +37,7 @@ struct ResultadoEventoMDFe {
 
 // Sends the event and marks the manifest when the authority accepts it.
 // Throws db::Stale, with nothing sent, when another workstation has issued,
-// cancelled or closed the manifest since the window read it (and when the
+// sent, cancelled or closed the manifest since the window read it (and when the
 // mark cannot be written after an accepted event); ErroFiscal when its key
 // cannot be read.
 ResultadoEventoMDFe EnviarEventoMDFe(db::Database& banco, bibliotecamdfe::IMdfeLibrary& biblioteca,

@@ -25,6 +25,10 @@ void DeclararTabelasMDFe()
         .text("Apolice", 20).text("Averbacao", 20)
         .text("PedagioFornecedor", 20).text("PedagioPagamento", 20).text("PedagioComprovante", 20)
         .money("PedagioValor").withoutSign()
+        // The send awaiting the authority's answer: its mark, the receipt
+        // and the send's result the query is asked with, and the reception
+        // time the authorisation stores as `DataHoraEmissao`.
+        .text("Enviado", 1).text("ReciboMDFe", 20).memo("ResultadoEnvio").text("DataHoraRecebido", 20)
         .uniqueIndex({"Documento"}, "UX_MDFeCabecalho_Documento"));
     // `Chave` only identifies a row (the window never shows it); the
     // documents are read in the order they were added.
@@ -136,16 +140,22 @@ QString RecusaManifestoFechado(const QString& encerrado, const QString& cancelad
     return {};
 }
 
+QString RecusaManifestoEnviado(const QString& enviado)
+{
+    return marcado(enviado) ? MensagemMDFeEnviado : QString();
+}
+
 void ConferirManifestoAberto(db::Database& banco, qlonglong mdfe)
 {
     db::Expect(banco, QStringLiteral("MDFeCabecalho")).equals(QStringLiteral("MDfe"), mdfe).lock();
-    db::sql::Statement st =
-        db::sql::exec(banco, QStringLiteral("SELECT Encerrado, Cancelado FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
+    db::sql::Statement st = db::sql::exec(
+        banco, QStringLiteral("SELECT Encerrado, Cancelado, Enviado FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
     if (!st->next()) {
         db::sql::checkFetch(*st);
         throw db::Stale(QStringLiteral("MDFeCabecalho: %1 excluído").arg(mdfe));
     }
-    const QString recusa = RecusaManifestoFechado(st->value(0).toString(), st->value(1).toString());
+    QString recusa = RecusaManifestoFechado(st->value(0).toString(), st->value(1).toString());
+    if (recusa.isEmpty()) recusa = RecusaManifestoEnviado(st->value(2).toString());
     if (!recusa.isEmpty()) throw db::Error(recusa);
 }
 
@@ -192,35 +202,64 @@ std::shared_ptr<db::Parent> PaiDoManifesto(db::Database& banco)
     auto p = std::make_shared<db::Parent>(banco, QStringLiteral("MDFeCabecalho"));
     p->link(QStringLiteral("MDfe"), QStringLiteral("MDFe"));
     for (const MarcaFechamento& m : kMarcasFechamento) p->notTrue(QLatin1String(m.coluna));
-    // Authorised when it holds a protocol: an empty one (NULL or blanks) is
-    // none, as ManifestoAberto reads it. Read once the manifest is held.
+    // Sent and awaiting the answer: the clerk is told why. Authorised when
+    // it holds a protocol: an empty one (NULL or blanks) is none, as
+    // ManifestoAberto reads it. Read once the manifest is held.
     p->dependsOn([&banco](const db::Parent::LineValues& linha) {
-        db::sql::Statement st = db::sql::exec(banco, QStringLiteral("SELECT Protocolo FROM MDFeCabecalho WHERE MDfe = ?"),
-                                              {linha(QStringLiteral("MDFe"))});
-        if (st->next() && !st->value(0).toString().trimmed().isEmpty())
-            throw db::Stale(QStringLiteral("MDFeCabecalho: %1 autorizado").arg(linha(QStringLiteral("MDFe")).toString()));
+        db::sql::Statement st = db::sql::exec(
+            banco, QStringLiteral("SELECT Protocolo, Enviado FROM MDFeCabecalho WHERE MDfe = ?"), {linha(QStringLiteral("MDFe"))});
+        if (st->next()) {
+            if (const QString enviado = RecusaManifestoEnviado(st->value(1).toString()); !enviado.isEmpty())
+                throw db::Error(enviado);
+            if (!st->value(0).toString().trimmed().isEmpty())
+                throw db::Stale(QStringLiteral("MDFeCabecalho: %1 autorizado").arg(linha(QStringLiteral("MDFe")).toString()));
+        }
         db::sql::checkFetch(*st);
     });
     return p;
 }
 
-bool ManifestoAberto(const QString& encerrado, const QString& cancelado, const QString& protocolo)
+bool ManifestoAberto(const QString& encerrado, const QString& cancelado, const QString& protocolo,
+                     const QString& enviado)
 {
-    return RecusaManifestoFechado(encerrado, cancelado).isEmpty() && protocolo.trimmed().isEmpty();
+    return RecusaManifestoFechado(encerrado, cancelado).isEmpty() && RecusaManifestoEnviado(enviado).isEmpty()
+           && protocolo.trimmed().isEmpty();
+}
+
+namespace {
+// Inside the caller's transaction: the header held against other writers;
+// false when it is not there.
+bool segurarManifesto(db::Database& banco, qlonglong mdfe)
+{
+    try {
+        db::Expect(banco, QStringLiteral("MDFeCabecalho")).equals(QStringLiteral("MDfe"), mdfe).lock();
+    } catch (const db::Stale&) {
+        return false;
+    }
+    return true;
+}
 }
 
 QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe& venda)
 {
     QString recusa;
     db::inTransaction(banco, [&] {
+        // Held from here: a send of another workstation waits for this row,
+        // or this row for the send, which then finds the manifest changed.
+        if (!segurarManifesto(banco, mdfe)) {
+            recusa = QStringLiteral("Grave o MDFe antes de adicionar vendas.");
+            return;
+        }
         db::sql::Statement cab = db::sql::exec(
-            banco, QStringLiteral("SELECT Encerrado, Cancelado, Protocolo FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
+            banco, QStringLiteral("SELECT Encerrado, Cancelado, Protocolo, Enviado FROM MDFeCabecalho WHERE MDfe = ?"),
+            {mdfe});
         if (!cab->next()) {
             db::sql::checkFetch(*cab);
             recusa = QStringLiteral("Grave o MDFe antes de adicionar vendas.");
             return;
         }
         recusa = RecusaManifestoFechado(cab->value(0).toString(), cab->value(1).toString());
+        if (recusa.isEmpty()) recusa = RecusaManifestoEnviado(cab->value(3).toString());
         if (recusa.isEmpty() && !cab->value(2).toString().trimmed().isEmpty()) recusa = MensagemMDFeAutorizado;
         if (!recusa.isEmpty()) return;
         // The document as the picker listed it: not cancelled since, printed
@@ -269,10 +308,11 @@ namespace {
 QString recusaExclusao(db::Database& banco, qlonglong mdfe)
 {
     db::sql::Statement st = db::sql::exec(
-        banco, QStringLiteral("SELECT Encerrado, Cancelado, Protocolo FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
+        banco, QStringLiteral("SELECT Encerrado, Cancelado, Protocolo, Enviado FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
     if (!st->next()) return {};
     const QString fechado = RecusaManifestoFechado(st->value(0).toString(), st->value(1).toString());
     if (!fechado.isEmpty()) return fechado;
+    if (const QString enviado = RecusaManifestoEnviado(st->value(3).toString()); !enviado.isEmpty()) return enviado;
     return st->value(2).toString().trimmed().isEmpty() ? QString() : MensagemExcluirAutorizado;
 }
 }
@@ -287,6 +327,8 @@ QString PodeExcluirMDFe(db::Database& banco, qlonglong mdfe, bool* pode)
 void ExcluirMDFe(db::Database& banco, qlonglong mdfe)
 {
     db::inTransaction(banco, [&] {
+        // Held against a send starting meanwhile (none: nothing to delete).
+        segurarManifesto(banco, mdfe);
         if (const QString recusa = recusaExclusao(banco, mdfe); !recusa.isEmpty()) throw db::Error(recusa);
         db::sql::exec(banco, QStringLiteral("DELETE FROM MDFeDetalhe WHERE MDFe = ?"), {mdfe});
         db::sql::exec(banco, QStringLiteral("DELETE FROM MDFePercurso WHERE MDFe = ?"), {mdfe});
@@ -311,6 +353,7 @@ db::Expect MDFeParaEvento(db::Database& banco, EventoMDFe evento, const Manifest
         if (coluna != propria && mostrado == u"T") e.equals(coluna, QStringLiteral("T"));
         else e.notTrue(coluna);
     }
+    e.notTrue(QStringLiteral("Enviado"));
     return e;
 }
 
@@ -324,11 +367,36 @@ void GravarEventoMDFe(db::Database& banco, EventoMDFe evento, const ManifestoNaT
     });
 }
 
-db::Expect MDFeSemAutorizacao(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado)
+namespace {
+
+void semAutorizacao(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado, bool segurar)
 {
     db::Expect e(banco, QStringLiteral("MDFeCabecalho"));
-    e.equals(QStringLiteral("MDfe"), mdfe).equals(QStringLiteral("Protocolo"), protocoloMostrado);
-    return e;
+    e.equals(QStringLiteral("MDfe"), mdfe);
+    const QString mostrado = protocoloMostrado.toString().trimmed();
+    // A protocol is compared as the clerk reads it: none shown matches none
+    // stored, NULL or blanks alike.
+    if (!mostrado.isEmpty()) e.equals(QStringLiteral("Protocolo"), protocoloMostrado);
+    if (segurar) e.lock();
+    else e.check();
+    if (!mostrado.isEmpty()) return;
+    db::sql::Statement st =
+        db::sql::exec(banco, QStringLiteral("SELECT Protocolo FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
+    if (st->next() && !st->value(0).toString().trimmed().isEmpty())
+        throw db::Stale(QStringLiteral("MDFeCabecalho: %1 autorizado").arg(mdfe));
+    db::sql::checkFetch(*st);
+}
+
+}
+
+void ConferirSemAutorizacao(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado)
+{
+    semAutorizacao(banco, mdfe, protocoloMostrado, true);
+}
+
+void VerificarSemAutorizacao(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado)
+{
+    semAutorizacao(banco, mdfe, protocoloMostrado, false);
 }
 
 QString RecusaCancelamentoCTe(db::Database& banco, const QString& chave)
@@ -346,37 +414,49 @@ QString RecusaCancelamentoCTe(db::Database& banco, const QString& chave)
         db::sql::checkFetch(*st);
     }
     if (documento.isEmpty()) return {};
-    // The open, authorised manifests listing a document of this number; one
-    // of them carries this CT-e when the key its row stores is this CT-e's.
-    // A row without a key names the CT-e of that number in the company's
-    // series (the manifest's writer builds its key so), never one in
-    // contingency: a CT-e of the same number in the other series is another.
-    QList<QPair<QString, QString>> linhas;   // manifest number, key of the row
+    // The open, authorised manifests listing a document of this number, and
+    // those sent and awaiting the answer (which may authorise them with it);
+    // one of them carries this CT-e when the key its row stores is this
+    // CT-e's. A row without a key names the CT-e of that number in the
+    // company's series (the manifest's writer builds its key so), never one
+    // in contingency: a CT-e of the same number in the other series is another.
+    struct Linha {
+        QString manifesto, chave;
+        bool enviado;
+    };
+    QList<Linha> linhas;
     {
         db::sql::Statement st = db::sql::exec(
             banco,
-            QStringLiteral("SELECT c.Documento, d.ChaveCTe FROM MDFeCabecalho c INNER JOIN MDFeDetalhe d ON d.MDFe = c.MDfe "
-                           "WHERE d.Documento = ? AND c.Protocolo IS NOT NULL AND c.Protocolo <> '' "
+            QStringLiteral("SELECT c.Documento, d.ChaveCTe, c.Enviado FROM MDFeCabecalho c "
+                           "INNER JOIN MDFeDetalhe d ON d.MDFe = c.MDfe "
+                           "WHERE d.Documento = ? AND ((c.Protocolo IS NOT NULL AND c.Protocolo <> '') OR c.Enviado = 'T') "
                            "AND (c.Encerrado IS NULL OR c.Encerrado <> 'T') AND (c.Cancelado IS NULL OR c.Cancelado <> 'T') "
                            "ORDER BY c.MDfe"),
             {documento});
-        while (st->next()) linhas.append({st->value(0).toString().trimmed(), st->value(1).toString().trimmed()});
+        while (st->next())
+            linhas.append({st->value(0).toString().trimmed(), st->value(1).toString().trimmed(),
+                           marcado(st->value(2))});
         db::sql::checkFetch(*st);
     }
     QString chaveDoCTe = chaveGuardada;
-    for (const auto& [manifesto, chaveDaLinha] : linhas) {
+    for (const Linha& l : linhas) {
         bool carrega = false;
-        if (chaveDaLinha.isEmpty()) {
+        if (l.chave.isEmpty()) {
             carrega = !contingencia;
         } else {
             // Built only when a row needs it: the key the CT-e was sent with.
             if (chaveDoCTe.isEmpty()) chaveDoCTe = ChaveCTe(LerDocumentoFiscal(banco, chave)).chave;
-            carrega = chaveDaLinha == chaveDoCTe;
+            carrega = l.chave == chaveDoCTe;
         }
-        if (carrega)
-            return QStringLiteral("O CT-e %1 está no MDFe %2, autorizado e não encerrado: encerre ou cancele o MDFe antes "
-                                  "de cancelar o CT-e.")
-                .arg(documento, manifesto);
+        if (!carrega) continue;
+        if (l.enviado)
+            return QStringLiteral("O CT-e %1 está no MDFe %2, enviado e aguardando o resultado: consulte o resultado do "
+                                  "MDFe (Registrar MDFe) antes de cancelar o CT-e.")
+                .arg(documento, l.manifesto);
+        return QStringLiteral("O CT-e %1 está no MDFe %2, autorizado e não encerrado: encerre ou cancele o MDFe antes "
+                              "de cancelar o CT-e.")
+            .arg(documento, l.manifesto);
     }
     return {};
 }
@@ -398,13 +478,64 @@ QString RecusaCTeCanceladoNoManifesto(db::Database& banco, qlonglong mdfe)
     return MensagemCTeCanceladoNoMDFe.arg(st->value(0).toString().trimmed());
 }
 
-void GuardarChaveMDFe(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado, const QString& chave)
+std::optional<EnvioPendenteMDFe> EnvioPendente(const ManifestoMDFe& m)
+{
+    if (RecusaManifestoEnviado(m.cabecalho.Texto(QStringLiteral("Enviado"))).isEmpty()) return std::nullopt;
+    return EnvioPendenteMDFe{m.cabecalho.Texto(QStringLiteral("ChaveMDFe")).trimmed(),
+                             m.cabecalho.Texto(QStringLiteral("ReciboMDFe")).trimmed(),
+                             m.cabecalho.Texto(QStringLiteral("ResultadoEnvio")),
+                             m.cabecalho.Texto(QStringLiteral("DataHoraRecebido"))};
+}
+
+void MarcarMDFeEnviado(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado, const ManifestoMDFe& lido,
+                       const QString& chave)
 {
     db::inTransaction(banco, [&] {
-        MDFeSemAutorizacao(banco, mdfe, protocoloMostrado).lock();
-        // Looked at again as the manifest is kept for the send.
+        ConferirSemAutorizacao(banco, mdfe, protocoloMostrado);
+        // Looked at again as the manifest is kept for the send: another
+        // workstation may have closed, sent or changed it since the
+        // document was written from it.
+        ConferirManifestoAberto(banco, mdfe);
         if (const QString recusa = RecusaCTeCanceladoNoManifesto(banco, mdfe); !recusa.isEmpty()) throw db::Error(recusa);
-        db::sql::exec(banco, QStringLiteral("UPDATE MDFeCabecalho SET ChaveMDFe = ? WHERE MDfe = ?"), {chave, mdfe});
+        if (!(LerManifesto(banco, mdfe) == lido))
+            throw db::Stale(QStringLiteral("MDFeCabecalho: %1 alterado desde a leitura do MDF-e").arg(mdfe));
+        db::sql::exec(banco, QStringLiteral("UPDATE MDFeCabecalho SET ChaveMDFe = ?, Enviado = 'T' WHERE MDfe = ?"),
+                      {chave, mdfe});
+    });
+}
+
+namespace {
+// The manifest still sent and awaiting the answer, held.
+db::Expect aindaEnviado(db::Database& banco, qlonglong mdfe)
+{
+    db::Expect e(banco, QStringLiteral("MDFeCabecalho"));
+    e.equals(QStringLiteral("MDfe"), mdfe).equals(QStringLiteral("Enviado"), QStringLiteral("T"));
+    return e;
+}
+}
+
+void GuardarReciboMDFe(db::Database& banco, qlonglong mdfe, const QString& recibo, const QString& resultado,
+                       const QString& dataHora)
+{
+    db::inTransaction(banco, [&] {
+        aindaEnviado(banco, mdfe).lock();
+        ConferirSemAutorizacao(banco, mdfe, QVariant());
+        db::sql::exec(banco,
+                      QStringLiteral("UPDATE MDFeCabecalho SET ReciboMDFe = ?, ResultadoEnvio = ?, DataHoraRecebido = ? "
+                                     "WHERE MDfe = ?"),
+                      {recibo, resultado, dataHora, mdfe});
+    });
+}
+
+void LiberarEnvioMDFe(db::Database& banco, qlonglong mdfe)
+{
+    db::inTransaction(banco, [&] {
+        // Another workstation's answer stored meanwhile stays as it is.
+        db::sql::exec(banco,
+                      QStringLiteral("UPDATE MDFeCabecalho SET Enviado = NULL, ReciboMDFe = NULL, ResultadoEnvio = NULL, "
+                                     "DataHoraRecebido = NULL WHERE MDfe = ? AND Enviado = 'T' "
+                                     "AND (Protocolo IS NULL OR TRIM(Protocolo) = '')"),
+                      {mdfe});
     });
 }
 
@@ -412,8 +543,10 @@ void GravarAutorizacaoMDFe(db::Database& banco, qlonglong mdfe, const QVariant& 
                            const QString& dataHora, const QString& protocolo)
 {
     db::inTransaction(banco, [&] {
-        MDFeSemAutorizacao(banco, mdfe, protocoloMostrado).lock();
-        db::sql::exec(banco, QStringLiteral("UPDATE MDFeCabecalho SET DataHoraEmissao = ?, Protocolo = ? WHERE MDfe = ?"),
+        ConferirSemAutorizacao(banco, mdfe, protocoloMostrado);
+        db::sql::exec(banco,
+                      QStringLiteral("UPDATE MDFeCabecalho SET DataHoraEmissao = ?, Protocolo = ?, Enviado = NULL, "
+                                     "ReciboMDFe = NULL, ResultadoEnvio = NULL, DataHoraRecebido = NULL WHERE MDfe = ?"),
                       {dataHora, protocolo, mdfe});
     });
 }

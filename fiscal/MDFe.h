@@ -3,6 +3,7 @@
 // new manifest, the freight documents a manifest may carry, and the rules
 // of adding documents, route states and deleting a manifest. The window
 // (UMDFEletronico) and the tests call these directly.
+#include "fiscal/XmlMDFe.h"
 #include "platform/db/Database.h"
 #include "platform/db/Expect.h"
 #include "platform/db/Parent.h"
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace fiscal {
@@ -35,6 +37,9 @@ inline const QString MensagemOutroEstadoDescarga = QStringLiteral(
 inline const QString MensagemExcluirMDFe = QStringLiteral("Deseja excluir?");
 inline const QString MensagemExcluirAutorizado =
     QStringLiteral("Este MDFe já foi autorizado e não pode ser excluído.");
+inline const QString MensagemMDFeEnviado = QStringLiteral(
+    "Este MDFe foi enviado e aguarda o resultado (Registrar MDFe consulta o resultado): seus dados, documentos e "
+    "percurso não mudam até lá.");
 
 // Takes the next manifest number ("000001" ...) from `Numeracao.MDFe` in a
 // transaction of its own (or the caller's): a manifest whose insert is later
@@ -84,28 +89,41 @@ QString AdicionarVendaMDFe(db::Database& banco, qlonglong mdfe, const VendaMDFe&
 // (MensagemMDFeEncerrado, MensagemMDFeCancelado), or empty while neither
 // mark is set.
 QString RecusaManifestoFechado(const QString& encerrado, const QString& cancelado);
+// A manifest sent to the authority whose answer is not stored yet
+// (`Enviado` "T", from the transaction that keeps what was sent until the
+// one that stores the authorisation or the refusal) is held as it was
+// sent: nothing of it is written, its header, documents and route, nor is
+// it deleted, issued again, cancelled or closed; "Registrar MDFe" asks the
+// authority for its result first (EmitirMDFe). MensagemMDFeEnviado, or
+// empty while not sent.
+QString RecusaManifestoEnviado(const QString& enviado);
 // Inside the caller's transaction: the stored header held against other
 // writers, and db::Error with RecusaManifestoFechado when it is closed or
-// cancelled; db::Stale when it is gone.
+// cancelled, or RecusaManifestoEnviado when it awaits the authority's
+// answer; db::Stale when it is gone.
 void ConferirManifestoAberto(db::Database& banco, qlonglong mdfe);
 // The headers as the manifest window edits them: a change or a deletion
-// is written only while the stored header is not closed or cancelled
-// (ConferirManifestoAberto, in the write's transaction); a deletion as
-// ExcluirMDFe.
+// is written only while the stored header is not closed, cancelled or
+// sent (ConferirManifestoAberto, in the write's transaction); a deletion
+// as ExcluirMDFe.
 class TabelaManifestos : public db::Table {
 public:
     explicit TabelaManifestos(db::Database& banco);
 };
 
-// The manifest a route row belongs to (`MDFePercurso.MDFe`): a row is
-// written or deleted only while the manifest is there and still takes rows,
-// as it takes documents (not closed, not cancelled, not authorised).
+// The manifest a route or document row belongs to (`MDFePercurso.MDFe`,
+// `MDFeDetalhe.MDFe`): a row is written or deleted only while the manifest
+// is there and still takes rows, as it takes documents (not closed, not
+// cancelled, not authorised; one sent is refused with
+// MensagemMDFeEnviado).
 std::shared_ptr<db::Parent> PaiDoManifesto(db::Database& banco);
 // Whether a manifest in this state still takes route rows and documents.
-bool ManifestoAberto(const QString& encerrado, const QString& cancelado, const QString& protocolo);
+bool ManifestoAberto(const QString& encerrado, const QString& cancelado, const QString& protocolo,
+                     const QString& enviado);
 
 // The question to ask before deleting (MensagemExcluirMDFe), or the refusal
-// when the manifest may not be deleted (closed or cancelled, authorised).
+// when the manifest may not be deleted (closed or cancelled, sent,
+// authorised).
 QString PodeExcluirMDFe(db::Database& banco, qlonglong mdfe, bool* pode);
 // Deletes a manifest with its document and route rows, in one transaction;
 // db::Error with the refusal of PodeExcluirMDFe.
@@ -113,8 +131,9 @@ void ExcluirMDFe(db::Database& banco, qlonglong mdfe);
 
 // A CT-e an authorised manifest carries while the manifest is neither
 // closed nor cancelled is not cancelled: the manifest is closed or cancelled
-// first. The refusal naming the manifest for the freight document `chave`,
-// or empty.
+// first; nor one a manifest sent and awaiting its answer carries (the
+// answer may authorise it). The refusal naming the manifest for the
+// freight document `chave`, or empty.
 QString RecusaCancelamentoCTe(db::Database& banco, const QString& chave);
 
 // A manifest not yet sent lists its documents by number; a CT-e cancelled
@@ -134,25 +153,58 @@ struct ManifestoNaTela {
     QString protocolo;
     QString cancelado;   // "T" once cancelled
     QString encerrado;   // "T" once closed
+    QString enviado;     // "T" while sent and awaiting the answer
 };
 // The manifest with the protocol the window showed, without the mark of
 // the event (`Cancelado` or `Encerrado` "T") and with the other mark as the
 // window showed it: a closing is never sent for a manifest another
-// workstation has cancelled meanwhile, nor the reverse.
+// workstation has cancelled meanwhile, nor the reverse. Never one sent
+// and awaiting its answer.
 db::Expect MDFeParaEvento(db::Database& banco, EventoMDFe evento, const ManifestoNaTela& tela);
 // Marks the accepted event (`Cancelado` or `Encerrado` = "T") in one
 // transaction, re-checking MDFeParaEvento.
 void GravarEventoMDFe(db::Database& banco, EventoMDFe evento, const ManifestoNaTela& tela);
-// The manifest still without the protocol the window showed (null or empty).
-db::Expect MDFeSemAutorizacao(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado);
-// Keeps the key of the document just written (`ChaveMDFe`), before it is
-// sent: the events and the reprint name the manifest by the key it was
-// issued under, whatever day the authority received it. One transaction,
-// while the manifest still has the protocol shown.
-void GuardarChaveMDFe(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado, const QString& chave);
-// Stores the authorisation of the issue (`DataHoraEmissao`, `Protocolo`) in
-// one transaction, while the manifest still has the protocol shown.
+// Inside the caller's transaction: manifest `mdfe` still without the
+// protocol the window showed, holding it against other writers. A protocol
+// shown empty (null or blanks) asks for one stored empty, either way;
+// db::Stale otherwise or when the manifest is gone.
+void ConferirSemAutorizacao(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado);
+// The same without holding it, before anything is sent.
+void VerificarSemAutorizacao(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado);
+
+// What a send leaves while its answer is awaited.
+struct EnvioPendenteMDFe {
+    QString chave;       // `ChaveMDFe`: the key of the document sent
+    QString recibo;      // `ReciboMDFe`: the receipt the send returned (empty: none came back)
+    QString resultado;   // `ResultadoEnvio`: the send's result, handed to the query
+    QString dataHora;    // `DataHoraRecebido`: the reception time the send returned
+};
+// The pending send of the manifest as stored; nothing while not sent.
+std::optional<EnvioPendenteMDFe> EnvioPendente(const ManifestoMDFe& m);
+// Marks manifest `mdfe` sent (`Enviado` "T") and keeps the key of the
+// document just written (`ChaveMDFe`), in one transaction, before the
+// document goes out: only while the manifest still has the protocol shown,
+// is not closed, cancelled or sent, carries no CT-e cancelled since it was
+// added (db::Error, MensagemCTeCanceladoNoMDFe) and, read again, is still
+// `lido`, the manifest the document was written from (db::Stale). From
+// then on its writers refuse it (RecusaManifestoEnviado) and the events and
+// the reprint name it by the key it was issued under, whatever day the
+// authority receives it.
+void MarcarMDFeEnviado(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado,
+                       const ManifestoMDFe& lido, const QString& chave);
+// Keeps what the authority returned for the send (its receipt, the send's
+// result, the reception time that becomes `DataHoraEmissao` once
+// authorised) while the manifest is still sent and not authorised
+// (db::Stale otherwise: another workstation stored its answer meanwhile).
+void GuardarReciboMDFe(db::Database& banco, qlonglong mdfe, const QString& recibo, const QString& resultado,
+                       const QString& dataHora);
+// The answer was a refusal, or the send never reached the authority: the
+// manifest is open again, as before the send (no receipt, no reception
+// time). Nothing when another workstation has stored an answer meanwhile.
+void LiberarEnvioMDFe(db::Database& banco, qlonglong mdfe);
+// Stores the authorisation of the issue (`DataHoraEmissao`, `Protocolo`)
+// and ends the send, in one transaction, while the manifest still has the
+// protocol shown.
 void GravarAutorizacaoMDFe(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado,
                            const QString& dataHora, const QString& protocolo);
-
 }

@@ -164,9 +164,9 @@ void TFMDFEletronico::emitirMDFe()
         r = EmitirMDFe(m_banco, *biblioteca, p);
     }
     certificadoRetido() = r.certificado;
-    const bool autorizado =
-        r.desfecho == DesfechoEmissaoMDFe::Autorizado || r.desfecho == DesfechoEmissaoMDFe::AutorizadoSemRegistro;
-    if (autorizado) atualizarCabecalho();
+    // The send marks the header and its answer clears or authorises it:
+    // the window shows it as stored, whatever the outcome.
+    atualizarCabecalho();
     MostrarAvisos(r.avisos);
     if (r.desfecho != DesfechoEmissaoMDFe::Autorizado) return;
     DadosDAMDFE dados = DadosDoManifesto(LerManifesto(m_banco, p.mdfe));
@@ -188,6 +188,7 @@ void TFMDFEletronico::enviarEvento(EventoMDFe evento)
         tela.protocolo = TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).AsString();
         tela.cancelado = TMDFeCabecalho.FieldByName(QStringLiteral("Cancelado")).AsString();
         tela.encerrado = TMDFeCabecalho.FieldByName(QStringLiteral("Encerrado")).AsString();
+        tela.enviado = TMDFeCabecalho.FieldByName(QStringLiteral("Enviado")).AsString();
         const QString recusa = RecusaEventoMDFe(evento, tela);
         if (!recusa.isEmpty()) {
             ui::ShowMessage(recusa);

@@ -72,10 +72,11 @@ void TFMDFEletronico::montarDatasets()
             throw db::Abort{};
         }
     };
-    // A closed or cancelled manifest is shown, never typed into.
+    // A closed, cancelled or sent manifest is shown, never typed into.
     TMDFeCabecalho.BeforeEdit = [](db::Dataset& ds) {
-        const QString recusa = RecusaManifestoFechado(ds.FieldByName(QStringLiteral("Encerrado")).AsString(),
-                                                      ds.FieldByName(QStringLiteral("Cancelado")).AsString());
+        QString recusa = RecusaManifestoFechado(ds.FieldByName(QStringLiteral("Encerrado")).AsString(),
+                                                ds.FieldByName(QStringLiteral("Cancelado")).AsString());
+        if (recusa.isEmpty()) recusa = RecusaManifestoEnviado(ds.FieldByName(QStringLiteral("Enviado")).AsString());
         if (recusa.isEmpty()) return;
         ui::ShowMessage(recusa);
         throw db::Abort{};
@@ -91,6 +92,8 @@ void TFMDFEletronico::montarDatasets()
         TMDFeDetalhe.AddLookupField(QLatin1String(c), FT::Text, QStringLiteral("Cliente"), TClientes,
                                     QStringLiteral("Cliente"), QLatin1String(c));
     TMDFeDetalhe.SetMaster(&TMDFeCabecalho, {{QStringLiteral("MDfe"), QStringLiteral("MDFe")}});
+    // The documents a manifest was sent or authorised with stay its own.
+    TMDFeDetalhe.SetParent(PaiDoManifesto(m_banco));
     TMDFeDetalhe.Open();
 
     TMDFePercurso.SetIndexFieldNames(QStringLiteral("MDFe;Chave"));
@@ -224,11 +227,11 @@ void TFMDFEletronico::montarTela()
     DBGPercurso->setObjectName(QStringLiteral("DBGPercurso"));
     DBGPercurso->setItemDelegateForColumn(0, new ui::DelegadoLista(registrations::UFs(), DBGPercurso));
     DBGPercurso->Modelo()->AoDigitar = [](const QString&, const QString& texto) { return texto.trimmed().toUpper(); };
-    // An issued, closed or cancelled manifest keeps its route as it was sent.
+    // A sent, issued, closed or cancelled manifest keeps its route as it was sent.
     DBGPercurso->Modelo()->PodeEditar = [this] {
         auto texto = [this](const char* c) { return TMDFeCabecalho.FieldByName(QLatin1String(c)).AsString(); };
         return TMDFeCabecalho.Active() && !TMDFeCabecalho.IsEmpty()
-               && ManifestoAberto(texto("Encerrado"), texto("Cancelado"), texto("Protocolo"));
+               && ManifestoAberto(texto("Encerrado"), texto("Cancelado"), texto("Protocolo"), texto("Enviado"));
     };
     DBGPercurso->setFixedWidth(100);
     meio->addWidget(DBGPercurso);

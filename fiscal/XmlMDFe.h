@@ -31,6 +31,7 @@ struct ManifestoMDFe {
     QList<Registro> documentos;
     QStringList percurso;
     Registro empresa;
+    bool operator==(const ManifestoMDFe&) const = default;
 };
 
 // Throws ErroFiscal when the manifest or the company row does not exist.

@@ -75,6 +75,9 @@ const QList<EstadoManifesto>& estadosManifesto()
          EstadoManifesto::Chave::Deste, true},
         {"MDF-e autorizado com o CT-e de mesmo número em contingência", true, {{"Protocolo", "941230000000777"}}, false,
          EstadoManifesto::Chave::Contingencia},
+        // Sent and awaiting the answer, which may authorise it with this CT-e.
+        {"MDF-e enviado, aguardando o resultado", true, {{"Enviado", "T"}}, false, EstadoManifesto::Chave::Nenhuma, true},
+        {"MDF-e enviado com outro CT-e", true, {{"Enviado", "T"}}, true},
     };
     return e;
 }
@@ -192,13 +195,17 @@ TYPED_TEST(CTeNoManifesto, CTeDeUmMDFeAbertoNaoECancelado)
              ui::ExecutarAcao([&] { sales::CancelarVenda(this->d, QStringLiteral("00001"), QStringLiteral("Sim")); });
          }},
     };
-    const QString recusa =
+    const QString recusaAutorizado =
         QStringLiteral("O CT-e 001234 está no MDFe 000007, autorizado e não encerrado: encerre ou cancele o MDFe antes "
                        "de cancelar o CT-e.");
+    const QString recusaEnviado =
+        QStringLiteral("O CT-e 001234 está no MDFe 000007, enviado e aguardando o resultado: consulte o resultado do "
+                       "MDFe (Registrar MDFe) antes de cancelar o CT-e.");
     QStringList tabela;
     for (const Caminho& c : caminhos) {
         for (const EstadoManifesto& e : estadosManifesto()) {
             SCOPED_TRACE(std::string(c.nome) + " / " + e.nome);
+            const QString recusa = e.cabecalho.contains(QStringLiteral("Enviado")) ? recusaEnviado : recusaAutorizado;
             this->preparar(e, c.autorizado);
             c.cancelar();
             const QString marcas = this->marcas();
@@ -459,10 +466,10 @@ TYPED_TEST(ManifestoFechado, NenhumaEscritaNumManifestoEncerradoOuCancelado)
         }
     }
     // The rows of a manifest whose protocol is empty are written as those of
-    // one never sent (the emission is asked with the protocol the window shows).
+    // one never sent, and it is issued as one: the window that read no
+    // protocol (NULL) matches the empty one stored.
     for (const Caminho& c : caminhos) {
         const QString nome = QString::fromUtf8(c.nome);
-        if (nome.startsWith(u"registrar")) continue;
         SCOPED_TRACE(c.nome);
         EXPECT_EQ(desfecho.value(nome + QStringLiteral(" | protocolo vazio")), desfecho.value(nome + QStringLiteral(" | não enviado")));
     }

@@ -373,13 +373,16 @@ TYPED_TEST(TransmissaoMDFe, EventosSemAJanela)
         fiscal::ManifestoNaTela tela;
         QString recusa;
     } recusas[] = {
-        {EventoMDFe::Cancelamento, {1, "935230000000123", "T", ""}, fiscal::MensagemMDFeCanceladoAntes},
-        {EventoMDFe::Encerramento, {1, "935230000000123", "", "T"}, fiscal::MensagemMDFeEncerradoAntes},
-        {EventoMDFe::Cancelamento, {1, " ", "", ""}, fiscal::MensagemMDFeNaoAutorizado},
-        {EventoMDFe::Encerramento, {1, "", "", ""}, fiscal::MensagemMDFeNaoAutorizado},
+        {EventoMDFe::Cancelamento, {1, "935230000000123", "T", "", ""}, fiscal::MensagemMDFeCanceladoAntes},
+        {EventoMDFe::Encerramento, {1, "935230000000123", "", "T", ""}, fiscal::MensagemMDFeEncerradoAntes},
+        {EventoMDFe::Cancelamento, {1, " ", "", "", ""}, fiscal::MensagemMDFeNaoAutorizado},
+        {EventoMDFe::Encerramento, {1, "", "", "", ""}, fiscal::MensagemMDFeNaoAutorizado},
+        // Sent and awaiting the authority's answer.
+        {EventoMDFe::Cancelamento, {1, "", "", "", "T"}, fiscal::MensagemMDFeEnviado},
+        {EventoMDFe::Encerramento, {1, "", "", "", "T"}, fiscal::MensagemMDFeEnviado},
         // A closed manifest may still be cancelled, and a cancelled one closed.
-        {EventoMDFe::Cancelamento, {1, "935230000000123", "", "T"}, QString()},
-        {EventoMDFe::Encerramento, {1, "935230000000123", "T", ""}, QString()},
+        {EventoMDFe::Cancelamento, {1, "935230000000123", "", "T", ""}, QString()},
+        {EventoMDFe::Encerramento, {1, "935230000000123", "T", "", ""}, QString()},
     };
     for (const auto& r : recusas) EXPECT_EQ(fiscal::RecusaEventoMDFe(r.evento, r.tela), r.recusa);
 
@@ -387,7 +390,7 @@ TYPED_TEST(TransmissaoMDFe, EventosSemAJanela)
     const QString k = this->chave(m);
     auto biblioteca = bibliotecamdfe::CriarBibliotecaMDFe(QStringLiteral("Teste"));
     const QDateTime agora(QDate(2026, 12, 15), QTime(7, 0), QTimeZone(-3 * 3600));
-    fiscal::PedidoEventoMDFe p{EventoMDFe::Encerramento, {m, "935230000000123", "", ""}, "CERTIFICADO A", 1, agora};
+    fiscal::PedidoEventoMDFe p{EventoMDFe::Encerramento, {m, "935230000000123", "", "", ""}, "CERTIFICADO A", 1, agora};
     this->roteiro->encerramentos.push_back({.status = 631});
     fiscal::ResultadoEventoMDFe r = fiscal::EnviarEventoMDFe(this->d, *biblioteca, p);
     EXPECT_FALSE(r.registrado);
@@ -473,7 +476,7 @@ TYPED_TEST(TransmissaoMDFe, DuasEstacoesNoMesmoManifesto)
     const qlonglong m = this->manifesto({{"Documento", QStringLiteral("000300")}});
     this->exec(QStringLiteral("UPDATE MDFeCabecalho SET Protocolo = '135260000000002' WHERE MDfe = ?"), {m});
     const QString protocolo = QStringLiteral("135260000000002");
-    const fiscal::ManifestoNaTela aberto{m, protocolo, {}, {}};
+    const fiscal::ManifestoNaTela aberto{m, protocolo, {}, {}, {}};
     for (const fiscal::EventoMDFe e : {fiscal::EventoMDFe::Cancelamento, fiscal::EventoMDFe::Encerramento}) {
         this->exec(QStringLiteral("UPDATE MDFeCabecalho SET Cancelado = NULL, Encerrado = NULL WHERE MDfe = ?"), {m});
         EXPECT_NO_THROW(fiscal::MDFeParaEvento(*outra, e, aberto).check());   // the second sends its event ...
@@ -892,8 +895,8 @@ TYPED_TEST(TransmissaoMDFe, CTeCanceladoDepoisDeIncluidoNaoVai)
         // As the manifest is kept for the send, inside its transaction.
         QString guardada;
         try {
-            fiscal::GuardarChaveMDFe(this->d, m, QVariant(), QStringLiteral("CHAVE"));
-            this->exec(QStringLiteral("UPDATE MDFeCabecalho SET ChaveMDFe = NULL WHERE MDfe = ?"), {m});
+            fiscal::MarcarMDFeEnviado(this->d, m, QVariant(), fiscal::LerManifesto(this->d, m), QStringLiteral("CHAVE"));
+            this->exec(QStringLiteral("UPDATE MDFeCabecalho SET ChaveMDFe = NULL, Enviado = NULL WHERE MDfe = ?"), {m});
         } catch (const ErroComMensagem& e) {
             guardada = e.mensagem();
         }
