@@ -4,6 +4,7 @@
 #include "core/SaldoEstoque.h"
 #include "core/Titulos.h"
 #include "platform/base/Currency.h"
+#include "platform/db/Referencias.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -236,6 +237,9 @@ Resultado Arquivar(db::Database& banco, const QDate& limite, const Progresso& pr
                        e.armazenamento.isEmpty() ? QVariant() : QVariant(e.armazenamento),
                        e.fiscal ? QStringLiteral("T") : QStringLiteral("F"), e.saldo.quantidade, e.saldo.volumes, custo,
                        custo, estoque::tipo::ArquivoMorto, HistoricoEstoque});
+        // The product is a row of its register, as every stock row's
+        // (Referencias.h).
+        db::ConferirCodigos(banco, QStringLiteral("Estoque"), {QStringLiteral("Produto")}, {e.produto});
         ++r.estoques;
     }
     avancar();

@@ -1,6 +1,7 @@
 #include "core/Titulos.h"
 
 #include "core/InsercaoComChave.h"
+#include "platform/db/Referencias.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
@@ -78,6 +79,14 @@ const ListaConferida& conferirColunas(const QStringList& colunas, const QVariant
 int executar(db::Database& banco, const QString& sql, const QVariantList& valores)
 {
     return db::sql::exec(banco, sql, valores)->numRowsAffected();
+}
+
+// Does a change of `nomes` write a column that names a register row?
+bool escreveCodigo(const QStringList& nomes)
+{
+    for (const QString& n : nomes)
+        if (const db::ColumnDef* c = declaracao().column(n); c && !c->refTable.isEmpty()) return true;
+    return false;
 }
 
 QVariant dia(db::Database& banco, const QDate& d)
@@ -161,17 +170,31 @@ qint64 Incluir(db::Database& banco, const QStringList& colunas, const QVariantLi
 
 void Acrescentar(db::Database& banco, const QStringList& colunas, const QVariantList& valores)
 {
-    executar(banco, conferirColunas(colunas, valores, true).insercao, valores);
+    const ListaConferida& l = conferirColunas(colunas, valores, true);
+    // The client, payment method and operation a title names are rows of
+    // their registers (Referencias.h): checked after the write, in its
+    // transaction.
+    db::inTransaction(banco, [&] {
+        executar(banco, l.insercao, valores);
+        db::ConferirCodigos(banco, Tabela, l.nomes, valores);
+    });
 }
 
 // ---- a change of columns
 
 int Alterar(db::Database& banco, const Alcance& alcance, const QStringList& colunas, const QVariantList& valores)
 {
-    QStringList sets = conferirColunas(colunas, valores, false).nomes;
+    const QStringList nomes = conferirColunas(colunas, valores, false).nomes;
+    QStringList sets = nomes;
     for (QString& s : sets) s += QStringLiteral(" = ?");
-    return executar(banco, QStringLiteral("UPDATE CAReceber SET %1 WHERE ").arg(sets.join(u", ")) + alcance.condicao(),
-                    valores + alcance.valores());
+    const QString sql = QStringLiteral("UPDATE CAReceber SET %1 WHERE ").arg(sets.join(u", ")) + alcance.condicao();
+    if (!escreveCodigo(nomes)) return executar(banco, sql, valores + alcance.valores());
+    int n = 0;
+    db::inTransaction(banco, [&] {
+        n = executar(banco, sql, valores + alcance.valores());
+        db::ConferirCodigos(banco, Tabela, nomes, valores);
+    });
+    return n;
 }
 
 void AlterarTitulo(db::Database& banco, qint64 chave2, const QStringList& colunas, const QVariantList& valores)

@@ -65,6 +65,9 @@ protected:
 
         this->inserir(QStringLiteral("Despesas"), {{"Despesa", "D1"}, {"Descricao", "Aluguel"}, {"TipoDespesa", "T"}});
         this->inserir(QStringLiteral("Despesas"), {{"Despesa", "D2"}, {"Descricao", "Retirada"}, {"TipoDespesa", "F"}});
+        // The set-up made the system's own account "AU"; the test gives it
+        // its own description.
+        this->exec(QStringLiteral("DELETE FROM Despesas WHERE Despesa = 'AU'"));
         this->inserir(QStringLiteral("Despesas"), {{"Despesa", "AU"}, {"Descricao", "AUTOM."}, {"TipoDespesa", "T"}});
         auto caixa = [&](const char* despesa, double valor, const QDate& data, const char* cancelado = "F") {
             this->inserir(QStringLiteral("Caixa"), {{"Despesa", despesa}, {"Valor", valor}, {"Data", QDateTime(data, QTime(0, 0))},

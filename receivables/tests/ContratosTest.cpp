@@ -39,6 +39,8 @@ protected:
         this->inserir("Cad_Clientes", {{"Cliente", "C2"}, {"Nome", "BETA SA"}});
         this->inserir("Cad_Produtos", {{"Produto", "S1"}, {"Descricao", "MONITORAMENTO"}, {"Servico", "T"}});
         this->inserir("Cad_Produtos", {{"Produto", "S2"}, {"Descricao", "RASTREAMENTO"}, {"Servico", "T"}});
+        // The drawer the settlements post on.
+        this->inserir("Operacoes", {{"Operacao", "01"}, {"Descricao", "CAIXA"}});
     }
 
     // A title typed through the table, as the window posts it; returns its `Chave2`.
