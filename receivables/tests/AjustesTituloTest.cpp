@@ -164,6 +164,8 @@ TYPED_TEST(AjustesTitulo, AdditionAndDiscountBookTwoRowsAndChangeTheTitle)
         {"resto abaixo de meio centavo", Currency::fromRaw(1000040), Currency::fromInt(100), true, criador::Documento, 0,
          Currency(), "F 10000", "T -10000", "01", "CAR"},
     };
+    // The operation profile 67 books additions and discounts on.
+    this->inserir("Operacoes", {{"Operacao", "18"}, {"Descricao", "ACRESCIMOS"}});
     for (const Caso& c : casos) {
         this->exec("DELETE FROM Caixa");
         perfil::Iniciar(c.perfil);

@@ -341,6 +341,7 @@ TYPED_TEST(ContratosRegras, BaixaDeUmTituloDeCreditoLancaOValorComSeuSinal)
 TYPED_TEST(ContratosRegras, BaixaDeVariosTitulosUmaLinhaDeCadaPorTitulo)
 {
     this->inserir("Despesas", {{"Despesa", "RC"}, {"Descricao", "RECEITAS"}});
+    this->inserir("Despesas", {{"Despesa", "XX"}, {"Descricao", "OUTRAS RECEITAS"}});
     const qint64 a = this->incluir(QStringLiteral("A1"), 100);
     const qint64 b = this->incluir(QStringLiteral("B1"), 250, QStringLiteral("C2"), QStringLiteral("S2"));
     this->exec("UPDATE Contratos SET PlanoContas = 'RC' WHERE Chave2 = ?", {b});
