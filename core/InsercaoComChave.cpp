@@ -30,15 +30,22 @@ qint64 inserir(db::Database& banco, const QString& tabela, const QStringList& co
 }
 
 qint64 InserirComChave(db::Database& banco, const QString& tabela, const QStringList& colunas,
-                       const QVariantList& valores, const QString& chave)
+                       const QVariantList& valores, const QString& chave, const QStringList& herdadas)
 {
     if (!db::TemReferencias(tabela)) return inserir(banco, tabela, colunas, valores, chave);
     // A code the row names is a row of its register, checked after the
     // insert in its transaction as a typed one is (Referencias.h).
+    QStringList conferidas;
+    QVariantList conferidos;
+    for (qsizetype i = 0; i < colunas.size() && i < valores.size(); ++i)
+        if (!herdadas.contains(colunas[i], Qt::CaseInsensitive)) {
+            conferidas << colunas[i];
+            conferidos << valores[i];
+        }
     qint64 r = 0;
     db::inTransaction(banco, [&] {
         r = inserir(banco, tabela, colunas, valores, chave);
-        db::ConferirCodigos(banco, tabela, colunas, valores);
+        db::ConferirCodigos(banco, tabela, conferidas, conferidos);
     });
     return r;
 }

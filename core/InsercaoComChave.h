@@ -12,7 +12,9 @@ namespace core {
 // column names are the caller's fixed names. A code of a column that points
 // at a register must name a row of it (db::CodigoInexistente, and nothing
 // is inserted). Throws db::Error, also when the database reports no key.
+// `herdadas`: columns whose codes the caller copied unchanged from a row
+// already stored (a part of it), which are not looked up again.
 qint64 InserirComChave(db::Database& banco, const QString& tabela, const QStringList& colunas,
-                       const QVariantList& valores, const QString& chave);
+                       const QVariantList& valores, const QString& chave, const QStringList& herdadas = {});
 
 }

@@ -168,6 +168,31 @@ qint64 Incluir(db::Database& banco, const QStringList& colunas, const QVariantLi
     return chave2;
 }
 
+qint64 IncluirParte(db::Database& banco, qint64 origem, const QStringList& colunas, const QVariantList& valores)
+{
+    const QStringList nomes = conferirColunas(colunas, valores, true).nomes;
+    QStringList codigos;
+    for (const QString& n : nomes)
+        if (const db::ColumnDef* c = declaracao().column(n); c && !c->refTable.isEmpty()) codigos << c->name;
+    qint64 chave2 = 0;
+    db::inTransaction(banco, [&] {
+        // The codes as the title it came from holds them, read in this
+        // transaction; a title no longer there hands down none.
+        QStringList herdadas;
+        if (!codigos.isEmpty()) {
+            db::sql::Statement q = db::sql::exec(
+                banco, QStringLiteral("SELECT %1 FROM CAReceber WHERE Chave2 = ?").arg(codigos.join(u", ")), {origem});
+            if (q->next())
+                for (int i = 0; i < codigos.size(); ++i) {
+                    const QVariant& v = valores[nomes.indexOf(codigos[i])];
+                    if (!q->value(i).isNull() && q->value(i).toString() == v.toString()) herdadas << codigos[i];
+                }
+        }
+        chave2 = core::InserirComChave(banco, Tabela, nomes, valores, QStringLiteral("Chave2"), herdadas);
+    });
+    return chave2;
+}
+
 void Acrescentar(db::Database& banco, const QStringList& colunas, const QVariantList& valores)
 {
     const ListaConferida& l = conferirColunas(colunas, valores, true);

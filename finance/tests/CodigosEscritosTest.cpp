@@ -1,17 +1,22 @@
 // A code the program writes by itself is checked as a typed one is: every
 // writer that posts a register's code by statement (the cash book's one
 // writer, the títulos' one writer, the keyed insert the counter sale and
-// production use, the archive), given a code of no register row, is refused
-// with the message that names the field and the register as the clerk knows
-// them, and nothing of its work stays; the same writer with codes of the
+// production use), given a code of no register row, is refused with the
+// message that names the field and the register as the clerk knows them,
+// and nothing of its work stays; the same writer with codes of the
 // registers, the cash book's own account "AU" and the archive's own
-// operation "AM" writes. One table of cases, both back-ends.
+// operation "AM" writes. Rows an older version stored with a code no
+// register holds any more are still settled (whole, in part, with
+// interest), marked for the bank, read and archived. One table of cases,
+// both back-ends.
 #include "core/ArquivoMorto.h"
 #include "core/InsercaoComChave.h"
 #include "core/LancamentoCaixa.h"
 #include "core/Titulos.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
+#include "receivables/BaixaTitulos.h"
+#include "receivables/TitulosReceber.h"
 #include "platform/db/Referencias.h"
 #include "platform/db/Transaction.h"
 #include "receivables/TabelasReceber.h"
@@ -71,6 +76,8 @@ protected:
         r << this->valor(QStringLiteral("SELECT MIN(Cliente) FROM CAReceber")).toString();
         return r.join(u' ');
     }
+    // The key of the título of document 00007.
+    qint64 chaveAntiga() { return this->valor(QStringLiteral("SELECT MIN(Chave2) FROM CAReceber WHERE Chave = '00007'")).toLongLong(); }
     static core::LancamentoCaixa lancamento()
     {
         core::LancamentoCaixa l;
@@ -101,6 +108,9 @@ TYPED_TEST(CodigosEscritos, CadaEscritorConfereOCodigoQueGrava)
         std::function<void(Self&)> preparar;   // rows the case needs first (may be empty)
         std::function<void(Self&)> escrever;
         QString esperado;
+        // What the rows show after a write that went through (may be empty).
+        std::function<QString(Self&)> efeito = {};
+        QString efeitoEsperado = {};
     };
     const auto caixa = [](std::function<void(core::LancamentoCaixa&)> mudar) {
         return [mudar](Self& t) {
@@ -108,6 +118,44 @@ TYPED_TEST(CodigosEscritos, CadaEscritorConfereOCodigoQueGrava)
             mudar(l);
             core::LancarCaixa(t.d, l);
         };
+    };
+    // A título of client 00002 written before the client's code was looked
+    // up, the client then deleted from the register: data of an older
+    // version, which is still settled, marked, archived and read.
+    const auto tituloAntigo = [](const QVariant& recebimento) {
+        return [recebimento](Self& t) {
+            t.exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome) VALUES ('00002', 'CLIENTE DOIS')"));
+            t.inserir(QStringLiteral("CAReceber"),
+                      {{"Chave", "00007"}, {"Documento", "000007"}, {"Cliente", "00002"}, {"Tipo", "01"}, {"Portador", "01"},
+                       {"Valor", 100.0}, {"Emissao", QDate(2020, 1, 10)}, {"Vencimento", QDate(2020, 2, 10)},
+                       {"Recebimento", recebimento}, {"Cancelado", "F"}});
+            t.exec(QStringLiteral("DELETE FROM Cad_Clientes WHERE Cliente = '00002'"));
+        };
+    };
+    const auto baixa = [](double valor, double juros) {
+        return [valor, juros](Self& t) {
+            receivables::ParametrosBaixa p;
+            p.dataBaixa = QDate(2020, 2, 10);
+            p.operacao = QStringLiteral("01");
+            p.valor = Currency::fromDouble(valor);
+            p.juros = Currency::fromDouble(juros);
+            receivables::OpcoesBaixa o;
+            o.hoje = QDate(2020, 2, 10);
+            receivables::BaixarTitulos(t.d, {t.chaveAntiga()}, p, o);
+        };
+    };
+    // The títulos of document 00007: client, value, settled or open.
+    const auto titulosAntigos = [](Self& t) {
+        QStringList r;
+        db::sql::Statement q = db::sql::exec(
+            t.d, QStringLiteral("SELECT Cliente, Valor, Recebimento FROM CAReceber WHERE Chave = '00007' ORDER BY Chave2"));
+        while (q->next())
+            r << QStringLiteral("%1 %2 %3").arg(q->value(0).toString(),
+                                                Currency::fromRaw(db::sql::fromDb(t.d.backend(), db::FieldType::Money, q->value(1))
+                                                                      .toLongLong())
+                                                    .toPlainString(2),
+                                                q->value(2).isNull() ? QStringLiteral("aberto") : QStringLiteral("baixado"));
+        return r.join(u", ");
     };
     const QList<Caso> casos = {
         {"caixa: operação inexistente", {}, caixa([](core::LancamentoCaixa& l) { l.operacao = QStringLiteral("ZZ"); }),
@@ -163,7 +211,43 @@ TYPED_TEST(CodigosEscritos, CadaEscritorConfereOCodigoQueGrava)
                                    "VALUES ('00008', ?, 'ZZ', 5, 'Entrada', 'F')"),
                     {db::sql::toDb(t.d.backend(), db::FieldType::DateTime, QDateTime(QDate(2020, 1, 1), QTime(0, 0)))});
          },
-         [](Self& t) { arquivomorto::Arquivar(t.d, QDate(2021, 1, 1)); }, inexistente("ZZ", "Produto", "Produtos")},
+         [](Self& t) { arquivomorto::Arquivar(t.d, QDate(2021, 1, 1)); }, QStringLiteral("gravado"),
+         [](Self& t) {
+             return t.valor(QStringLiteral("SELECT Produto FROM Estoque WHERE Quantidade = 5")).toString();
+         },
+         QStringLiteral("ZZ")},
+        {"título antigo de cliente excluído: baixa total", tituloAntigo({}), baixa(100, 0), QStringLiteral("gravado"),
+         titulosAntigos, QStringLiteral("00002 100.00 baixado")},
+        {"título antigo de cliente excluído: baixa parcial", tituloAntigo({}), baixa(40, 0), QStringLiteral("gravado"),
+         titulosAntigos, QStringLiteral("00002 100.00 baixado, 00002 40.00 baixado, 00002 60.00 aberto")},
+        {"título antigo de cliente excluído: baixa com juros", tituloAntigo({}), baixa(105, 5), QStringLiteral("gravado"),
+         titulosAntigos, QStringLiteral("00002 100.00 baixado, 00002 5.00 baixado")},
+        {"parte de título antigo: portador seu inexistente", tituloAntigo({}),
+         [](Self& t) {
+             car::IncluirParte(t.d, t.chaveAntiga(),
+                               {QStringLiteral("Chave"), QStringLiteral("Cliente"), QStringLiteral("Portador"), QStringLiteral("Valor")},
+                               {QStringLiteral("00007"), QStringLiteral("00002"), QStringLiteral("99"), 10.0});
+         },
+         inexistente("99", "Portador", "Operações")},
+        {"título antigo de cliente excluído: nosso número e remessa", tituloAntigo({}),
+         [](Self& t) {
+             car::GravarNossoNumero(t.d, t.chaveAntiga(), QStringLiteral("123"));
+             car::MarcarEnviados(t.d, {t.chaveAntiga()}, QDate(2020, 1, 11));
+         },
+         QStringLiteral("gravado"),
+         [](Self& t) {
+             return t.valor(QStringLiteral("SELECT NossoNumero FROM CAReceber WHERE Chave = '00007'")).toString();
+         },
+         QStringLiteral("123")},
+        {"título antigo de cliente excluído: lido", tituloAntigo({}),
+         [](Self& t) {
+             const std::optional<receivables::Titulo> lido = receivables::LerTitulo(t.d, t.chaveAntiga());
+             if (!lido || lido->texto(QStringLiteral("Cliente")) != u"00002") throw db::Error(QStringLiteral("não lido"));
+         },
+         QStringLiteral("gravado")},
+        {"título antigo de cliente excluído: arquivo morto depois da baixa", tituloAntigo(QDate(2020, 2, 10)),
+         [](Self& t) { arquivomorto::Arquivar(t.d, QDate(2021, 1, 1)); }, QStringLiteral("gravado"), titulosAntigos,
+         QString()},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -175,7 +259,11 @@ TYPED_TEST(CodigosEscritos, CadaEscritorConfereOCodigoQueGrava)
         if (desfecho != u"gravado") {
             EXPECT_EQ(this->retrato(), antes);   // nothing of the refused work stays
         }
-        std::printf("CASO|%s|%s|%s\n", banco, c.nome, qPrintable(desfecho));
+        const QString efeito = c.efeito && desfecho == u"gravado" ? c.efeito(*this) : QString();
+        if (c.efeito) {
+            EXPECT_EQ(efeito, c.efeitoEsperado);
+        }
+        std::printf("CASO|%s|%s|%s|%s\n", banco, c.nome, qPrintable(desfecho), qPrintable(efeito));
     }
 }
 
