@@ -226,7 +226,10 @@ Resultado Arquivar(db::Database& banco, const QDate& limite, const Progresso& pr
     const auto dinheiro = [b](Currency c) { return db::sql::toDb(b, db::FieldType::Money, QVariant(qlonglong(c.raw()))); };
     // One row per product, lot, storage place and fiscal mark, with the
     // volumes: every sum read afterwards (stock, volumes, fiscal stock,
-    // stock per lot and per place) is what it was.
+    // stock per lot and per place) is what it was. The row carries the
+    // product code its movements held, looked up in no register: a balance
+    // of a product an older version let go from the register still opens
+    // the period, as its movements counted before.
     for (const estoque::SaldoProdutoLote& e : estoques) {
         const QVariant custo = custos.contains(e.produto) ? dinheiro(custos.value(e.produto)) : QVariant();
         db::sql::exec(banco,

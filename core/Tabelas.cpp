@@ -4,6 +4,7 @@
 #include "core/BancoDados.h"
 #include "core/DatasPeriodo.h"
 #include "core/DigitosCGC.h"
+#include "core/LancamentoCaixa.h"
 
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -380,6 +381,14 @@ void criar(db::Database& banco)
                 db::sql::exec(banco, QStringLiteral("INSERT INTO Numeracao (Registro) VALUES (1)"));
             if (!temLinha(banco, QStringLiteral("NumeracaoPedido")))
                 db::sql::exec(banco, QStringLiteral("INSERT INTO NumeracaoPedido (Registro) VALUES (1)"));
+            // The cash book's automatic rows post on the system's own account
+            // "AU" (the chart of accounts hides it): a row of the chart, as
+            // every account a cash row names, on every database, a new one
+            // or one that lost it.
+            if (!db::sql::hasRow(banco, QStringLiteral("SELECT Despesa FROM Despesas WHERE Despesa = ?"),
+                                 {core::DespesaAutomatica}))
+                db::sql::exec(banco, QStringLiteral("INSERT INTO Despesas (Despesa, Descricao) VALUES (?, ?)"),
+                              {core::DespesaAutomatica, QStringLiteral("AUTOM.")});
             // An empty settings table after a finished first start was emptied by
             // hand: that stays an error the start-up reports.
             if (ecfNova || (!contadores && !temLinha(banco, QStringLiteral("ECF")))) {

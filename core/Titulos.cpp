@@ -1,6 +1,7 @@
 #include "core/Titulos.h"
 
 #include "core/InsercaoComChave.h"
+#include "platform/db/Referencias.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 
@@ -78,6 +79,14 @@ const ListaConferida& conferirColunas(const QStringList& colunas, const QVariant
 int executar(db::Database& banco, const QString& sql, const QVariantList& valores)
 {
     return db::sql::exec(banco, sql, valores)->numRowsAffected();
+}
+
+// Does a change of `nomes` write a column that names a register row?
+bool escreveCodigo(const QStringList& nomes)
+{
+    for (const QString& n : nomes)
+        if (const db::ColumnDef* c = declaracao().column(n); c && !c->refTable.isEmpty()) return true;
+    return false;
 }
 
 QVariant dia(db::Database& banco, const QDate& d)
@@ -159,19 +168,58 @@ qint64 Incluir(db::Database& banco, const QStringList& colunas, const QVariantLi
     return chave2;
 }
 
+qint64 IncluirParte(db::Database& banco, qint64 origem, const QStringList& colunas, const QVariantList& valores)
+{
+    const QStringList nomes = conferirColunas(colunas, valores, true).nomes;
+    QStringList codigos;
+    for (const QString& n : nomes)
+        if (const db::ColumnDef* c = declaracao().column(n); c && !c->refTable.isEmpty()) codigos << c->name;
+    qint64 chave2 = 0;
+    db::inTransaction(banco, [&] {
+        // The codes as the title it came from holds them, read in this
+        // transaction; a title no longer there hands down none.
+        QStringList herdadas;
+        if (!codigos.isEmpty()) {
+            db::sql::Statement q = db::sql::exec(
+                banco, QStringLiteral("SELECT %1 FROM CAReceber WHERE Chave2 = ?").arg(codigos.join(u", ")), {origem});
+            if (q->next())
+                for (int i = 0; i < codigos.size(); ++i) {
+                    const QVariant& v = valores[nomes.indexOf(codigos[i])];
+                    if (!q->value(i).isNull() && q->value(i).toString() == v.toString()) herdadas << codigos[i];
+                }
+        }
+        chave2 = core::InserirComChave(banco, Tabela, nomes, valores, QStringLiteral("Chave2"), herdadas);
+    });
+    return chave2;
+}
+
 void Acrescentar(db::Database& banco, const QStringList& colunas, const QVariantList& valores)
 {
-    executar(banco, conferirColunas(colunas, valores, true).insercao, valores);
+    const ListaConferida& l = conferirColunas(colunas, valores, true);
+    // The client, payment method and operation a title names are rows of
+    // their registers (Referencias.h): checked after the write, in its
+    // transaction.
+    db::inTransaction(banco, [&] {
+        executar(banco, l.insercao, valores);
+        db::ConferirCodigos(banco, Tabela, l.nomes, valores);
+    });
 }
 
 // ---- a change of columns
 
 int Alterar(db::Database& banco, const Alcance& alcance, const QStringList& colunas, const QVariantList& valores)
 {
-    QStringList sets = conferirColunas(colunas, valores, false).nomes;
+    const QStringList nomes = conferirColunas(colunas, valores, false).nomes;
+    QStringList sets = nomes;
     for (QString& s : sets) s += QStringLiteral(" = ?");
-    return executar(banco, QStringLiteral("UPDATE CAReceber SET %1 WHERE ").arg(sets.join(u", ")) + alcance.condicao(),
-                    valores + alcance.valores());
+    const QString sql = QStringLiteral("UPDATE CAReceber SET %1 WHERE ").arg(sets.join(u", ")) + alcance.condicao();
+    if (!escreveCodigo(nomes)) return executar(banco, sql, valores + alcance.valores());
+    int n = 0;
+    db::inTransaction(banco, [&] {
+        n = executar(banco, sql, valores + alcance.valores());
+        db::ConferirCodigos(banco, Tabela, nomes, valores);
+    });
+    return n;
 }
 
 void AlterarTitulo(db::Database& banco, qint64 chave2, const QStringList& colunas, const QVariantList& valores)

@@ -92,6 +92,12 @@ private:
 // Appends a title and returns its `Chave2`, read back from this insert
 // (never from a later "SELECT MAX" another workstation's insert can answer).
 qint64 Incluir(db::Database& banco, const QStringList& colunas, const QVariantList& valores);
+// The same for a title made of the stored title `origem` (the parts of a
+// partial settlement, its interest): a code it carries unchanged from
+// `origem` names what the title it came from named, and is not looked up
+// again, so a title of an older version whose client left the register
+// is still settled; a code of its own is looked up as Incluir does.
+qint64 IncluirParte(db::Database& banco, qint64 origem, const QStringList& colunas, const QVariantList& valores);
 // Appends a title whose key nobody needs (one statement, no key read back).
 void Acrescentar(db::Database& banco, const QStringList& colunas, const QVariantList& valores);
 

@@ -22,7 +22,9 @@ void DeclararTabelas()
         .text("Cancelado", 1).defaultValue(QStringLiteral("F")).notNull()
         .text("ER", 1).dateTime("Competencia").real("Saldo").money("Juros").real("Semana")
         .integer("Obra").text("Placa", 10)
-        .references("Operacao", "Operacoes", "Operacao", QStringLiteral("Operação"))
+        // "AM" marks the archive's opening rows of the internal current
+        // accounts: an operation of the system's own, no register row.
+        .references("Operacao", "Operacoes", "Operacao", QStringLiteral("Operação"), {QStringLiteral("AM")})
         .references("Despesa", "Despesas", "Despesa", QStringLiteral("Plano de contas"))
         .uniqueIndex({"Data", "Chave"})
         .index({"Obra"}).index({"Despesa"}).index({"Chave2", "Data"}).index({"Historico"})

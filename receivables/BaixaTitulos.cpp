@@ -68,7 +68,7 @@ qint64 lancarJuros(db::Database& banco, const Titulo& t, const ParametrosBaixa& 
     for (const char* copiada : {"Agencia", "Banco", "Portador"})
         c.definir(QString::fromLatin1(copiada), t.valor(QString::fromLatin1(copiada)));
     c.definir(QStringLiteral("PlanoContas"), plano.isEmpty() ? QVariant() : QVariant(plano));
-    const qint64 chaveJuros = InserirTitulo(banco, c);
+    const qint64 chaveJuros = InserirParteDoTitulo(banco, t.chave2(), c);
 
     core::LancamentoCaixa l = LancamentoCaixaDoTitulo(t);
     l.chave3 = chaveJuros;
@@ -140,7 +140,7 @@ Divisao NovosTitulosBaixaParcial(db::Database& banco, const Titulo& t, Currency 
         .definir(QStringLiteral("Unificado"), origemDivisao)
         .definir(QStringLiteral("PP"), t.valor(QStringLiteral("PP")))
         .definir(QStringLiteral("ComissVendedor"), t.valor(QStringLiteral("ComissVendedor")));
-    d.pago = InserirTitulo(banco, paga);
+    d.pago = InserirParteDoTitulo(banco, t.chave2(), paga);
 
     CamposTitulo resto;
     for (const char* copiada : {"Chave", "Cliente"}) resto.definir(QString::fromLatin1(copiada), t.valor(QString::fromLatin1(copiada)));
@@ -154,7 +154,7 @@ Divisao NovosTitulosBaixaParcial(db::Database& banco, const Titulo& t, Currency 
     resto.definir(QStringLiteral("Origem"), origem::Parcial)
         .definir(QStringLiteral("Unificado"), origemDivisao)
         .definir(QStringLiteral("ComissVendedor"), t.valor(QStringLiteral("ComissVendedor")));
-    d.restante = InserirTitulo(banco, resto);
+    d.restante = InserirParteDoTitulo(banco, t.chave2(), resto);
     return d;
 }
 

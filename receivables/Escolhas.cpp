@@ -1,5 +1,6 @@
 #include "receivables/Escolhas.h"
 
+#include "core/LancamentoCaixa.h"
 #include "platform/db/Sql.h"
 
 #include <algorithm>
@@ -99,18 +100,20 @@ QString ContaDe(db::Database& banco, const QString& descricao, bool somenteRecei
 }
 
 namespace {
-// Accounts without a kind are no expense accounts.
+// Accounts without a kind are no expense accounts. The cash book's own
+// account is posted by the system alone: never offered, never chosen.
 QString condicaoTipoConta(bool despesas)
 {
-    return despesas ? QStringLiteral(" WHERE TipoDespesa = 'T'")
-                    : QStringLiteral(" WHERE (TipoDespesa IS NULL OR TipoDespesa <> 'T')");
+    return (despesas ? QStringLiteral(" WHERE TipoDespesa = 'T'")
+                     : QStringLiteral(" WHERE (TipoDespesa IS NULL OR TipoDespesa <> 'T')")) +
+           QStringLiteral(" AND Despesa <> ?");
 }
 }
 
 QStringList DescricoesContasPorTipo(db::Database& banco, bool despesas)
 {
-    return ordenadaEscolha(
-        colunaEscolha(banco, QStringLiteral("SELECT Descricao FROM Despesas") + condicaoTipoConta(despesas)));
+    return ordenadaEscolha(colunaEscolha(banco, QStringLiteral("SELECT Descricao FROM Despesas") + condicaoTipoConta(despesas),
+                                         {core::DespesaAutomatica}));
 }
 
 QString ContaPorTipoDe(db::Database& banco, const QString& descricao, bool despesas)
@@ -118,7 +121,7 @@ QString ContaPorTipoDe(db::Database& banco, const QString& descricao, bool despe
     return primeiroEscolha(banco,
                            QStringLiteral("SELECT Despesa FROM Despesas") + condicaoTipoConta(despesas) +
                                QStringLiteral(" AND Descricao = ? ORDER BY Despesa"),
-                           {descricao});
+                           {core::DespesaAutomatica, descricao});
 }
 
 QStringList DescricoesRecebimentos(db::Database& banco)

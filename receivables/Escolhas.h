@@ -40,8 +40,8 @@ ListaPlanos PlanosOperacao(db::Database& banco, bool perfilReceita);
 QString ContaDe(db::Database& banco, const QString& descricao, bool somenteReceitas);
 
 // Accounts of the chart by kind, whatever their `Movimento`: the expense
-// accounts (`TipoDespesa` "T") or all the others; and the code of one by
-// its description.
+// accounts (`TipoDespesa` "T") or all the others, without the cash book's
+// own account "AU"; and the code of one by its description.
 QStringList DescricoesContasPorTipo(db::Database& banco, bool despesas);
 QString ContaPorTipoDe(db::Database& banco, const QString& descricao, bool despesas);
 

@@ -24,8 +24,11 @@ void DeclararTabelas()
         .text("Acompanhamento", 1).date("DataVendaCredito").real("Dias").real("Atraso")
         .date("DescontoTit").text("Estado", 1).dateTime("Sincronizacao").text("EnviadoEquifax", 1)
         .text("CentroCustos", 2).text("PlanoContas", 15).integer("Empresa").real("TaxaBoleto")
-        // The payment method of a title is a row of its register.
+        // The client, the payment method and the financial operation of a
+        // title are rows of their registers.
+        .references("Cliente", "Cad_Clientes", "Cliente", QStringLiteral("Cliente"))
         .references("Tipo", "Cad_Faturadores", "Faturador", QStringLiteral("Recebimento"))
+        .references("Portador", "Operacoes", "Operacao", QStringLiteral("Portador"))
         // Every title written pays for each index here, and every settlement
         // for each index holding its state: only what a read needs is kept.
         // The indexes named by their place in this list keep the names they

@@ -64,17 +64,31 @@ Currency Titulo::dinheiro(const QString& coluna) const
     return Currency::fromRaw(valor(coluna).toLongLong());
 }
 
-qint64 InserirTitulo(db::Database& banco, const CamposTitulo& campos)
+namespace {
+// The columns and values of `campos` as a title's writer takes them.
+std::pair<QStringList, QVariantList> colunasParaIncluir(db::Database& banco, const CamposTitulo& campos)
 {
     if (campos.vazio()) throw db::Error(QStringLiteral("Título sem nenhum valor para incluir."));
-    QStringList colunas;
-    QVariantList valores;
+    std::pair<QStringList, QVariantList> r;
     for (const auto& [nome, v] : campos.campos()) {
         const db::ColumnDef& c = colunaGravavel(nome);
-        colunas << c.name;
-        valores << valorParaGravar(banco.backend(), c, v);
+        r.first << c.name;
+        r.second << valorParaGravar(banco.backend(), c, v);
     }
+    return r;
+}
+}
+
+qint64 InserirTitulo(db::Database& banco, const CamposTitulo& campos)
+{
+    const auto [colunas, valores] = colunasParaIncluir(banco, campos);
     return car::Incluir(banco, colunas, valores);
+}
+
+qint64 InserirParteDoTitulo(db::Database& banco, qint64 origem, const CamposTitulo& campos)
+{
+    const auto [colunas, valores] = colunasParaIncluir(banco, campos);
+    return car::IncluirParte(banco, origem, colunas, valores);
 }
 
 void AtualizarTitulo(db::Database& banco, qint64 chave2, const CamposTitulo& campos)

@@ -67,6 +67,9 @@ public:
 // `Cancelado` "F") and returns its `Chave2`, read back from this insert.
 // Runs in the caller's transaction, or in its own. Throws db::Error.
 qint64 InserirTitulo(db::Database& banco, const CamposTitulo& campos);
+// The same for a title made of the stored title `origem` (car::IncluirParte:
+// a code carried unchanged from it is not looked up again).
+qint64 InserirParteDoTitulo(db::Database& banco, qint64 origem, const CamposTitulo& campos);
 
 // Writes `campos` on the title `chave2`. Runs in the caller's transaction,
 // or in its own. Throws db::Error, also when the title no longer exists.

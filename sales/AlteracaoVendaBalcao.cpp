@@ -4,6 +4,7 @@
 #include "core/SaldoEstoque.h"
 #include "core/Titulos.h"
 #include "platform/db/Expect.h"
+#include "platform/db/Referencias.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "sales/Arredondamentos.h"
@@ -281,6 +282,8 @@ AlteracaoVendaBalcao::Resultado AlteracaoVendaBalcao::GravarLinha(Linha l)
             db::sql::exec(m_banco, sql, v);
             r.id = l.id;
         }
+        // The line's product is a row of its register (Referencias.h).
+        db::ConferirCodigos(m_banco, QStringLiteral("Estoque"), {QStringLiteral("Produto")}, {l.produto});
         // A new client is the client of the whole sale, lines and receivables.
         if (!l.cliente.isEmpty() && l.cliente != m_contexto.cliente) {
             db::sql::exec(m_banco,

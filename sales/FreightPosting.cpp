@@ -9,6 +9,7 @@
 #include "core/USenha.h"
 #include "platform/db/Dataset.h"
 #include "platform/db/Expect.h"
+#include "platform/db/Referencias.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
@@ -467,6 +468,9 @@ ResultadoLancamento lancar(db::Database& banco, Conhecimento& doc, const std::op
                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                           v);
         }
+        // The service the row names is a row of the products register, as
+        // one typed (Referencias.h).
+        db::ConferirCodigos(banco, QStringLiteral("Estoque"), {QStringLiteral("Produto")}, {servico.produto});
 
         // 8. The instalments, built again; those the cash book, a buyer or
         // the bank holds stay, and then nothing may move them.

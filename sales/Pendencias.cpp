@@ -5,6 +5,7 @@
 #include "core/SaldoEstoque.h"
 #include "core/Titulos.h"
 #include "platform/db/Expect.h"
+#include "platform/db/Referencias.h"
 #include "platform/db/Sql.h"
 #include "platform/db/Transaction.h"
 #include "sales/Arredondamentos.h"
@@ -460,6 +461,12 @@ ResultadoPendencia EnviarParaVendas(db::Database& banco, const EnvioVendas& e)
                        e.tpRecebimento, QStringLiteral("Pendência"), pendDataHora(b, hoje.startOfDay()), QStringLiteral("F"),
                        pendDinheiro(b, Currency()), QStringLiteral("F"), QStringLiteral("F"), 0, QStringLiteral("F"),
                        QStringLiteral("F"), QStringLiteral("T"), cfop, e.cliente.classificacao, QStringLiteral("F")});
+        // The client, payment method and operation the document names are
+        // rows of their registers (the lines take the same operation).
+        db::ConferirCodigos(banco, QStringLiteral("Vendas"),
+                            {QStringLiteral("Cliente"), QStringLiteral("Cliente2"), QStringLiteral("TpRecebimento"),
+                             QStringLiteral("CFOP")},
+                            {e.cliente.codigo, e.cliente.codigo, e.tpRecebimento, cfop});
 
         ParametrosCAR p;
         p.chave = r.chave;

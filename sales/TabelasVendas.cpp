@@ -48,9 +48,16 @@ void declarar()
         // The CT-e access key and its QR-code text, stored once the XML is
         // complete, so later events use the key the authority received.
         .text("ChaveCTe", 44).text("QRCodeCTe", 1000)
-        // The operations a document names are rows of their register.
+        // The operations, parties and payment method a document names are
+        // rows of their registers.
         .references("CFOP", "CFOP", "Chave", QStringLiteral("CFOP"))
         .references("CFOPTransportador", "CFOP", "Chave", QStringLiteral("CFOP do transportador"))
+        .references("Cliente", "Cad_Clientes", "Cliente", QStringLiteral("Destinatário"))
+        .references("Remetente", "Cad_Clientes", "Cliente", QStringLiteral("Remetente"))
+        .references("Cosignatario", "Cad_Clientes", "Cliente", QStringLiteral("Consignatário"))
+        .references("Redespacho", "Cad_Clientes", "Cliente", QStringLiteral("Redespacho"))
+        .references("Cliente2", "Cad_Clientes", "Cliente", QStringLiteral("Cliente"))
+        .references("TpRecebimento", "Cad_Faturadores", "Faturador", QStringLiteral("Recebimento"))
         .primaryKey({"Chave"})
         .index({"Emissao"}, false, "IX_Vendas_Emissao")
         .index({"Documento"}, false, "IX_Vendas_Documento")

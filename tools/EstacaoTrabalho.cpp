@@ -154,6 +154,12 @@ void PrepararBanco(db::Database& banco)
                         {QStringLiteral("Portador"), ContaCaixa}, {QStringLiteral("PlanoContas"), QStringLiteral("1.01.003")}});
         inserirEstacao(banco, QStringLiteral("Operacoes"),
                        {{QStringLiteral("Operacao"), ContaCaixa}, {QStringLiteral("Descricao"), QStringLiteral("Caixa")}});
+        // The client's account and the freight service the documents name.
+        inserirEstacao(banco, QStringLiteral("Despesas"),
+                       {{QStringLiteral("Despesa"), QStringLiteral("1.01.003")}, {QStringLiteral("Descricao"), QStringLiteral("CLIENTES")}});
+        inserirEstacao(banco, QStringLiteral("Cad_Produtos"),
+                       {{QStringLiteral("Produto"), QStringLiteral("FRETE")}, {QStringLiteral("Descricao"), QStringLiteral("FRETE")},
+                        {QStringLiteral("Servico"), QStringLiteral("T")}});
         inserirEstacao(banco, QStringLiteral("Operacoes"),
                        {{QStringLiteral("Operacao"), ContaRetorno},
                         {QStringLiteral("Descricao"), QStringLiteral("Banco Itaú S.A.")},

@@ -52,5 +52,7 @@ protected:
         this->inserir(QStringLiteral("Cad_Clientes"),
                       {{"Cliente", "00001"}, {"Nome", "Cliente Um"}, {"PlanoContas", "1.01.003"}});
         this->inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", "00002"}, {"Nome", "Cliente D'Ávila"}});
+        // Client 00001's account, which its settlements post on.
+        this->inserir(QStringLiteral("Despesas"), {{"Despesa", "1.01.003"}, {"Descricao", "CLIENTES"}});
     }
 };

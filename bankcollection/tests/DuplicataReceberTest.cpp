@@ -686,6 +686,11 @@ TEST(DuplicataReceberFilho, ImprimeBoletos)
     QString erro;
     if (!qEnvironmentVariableIsSet(kFilhoNN)) GTEST_SKIP() << "só como processo filho";
     ASSERT_TRUE(coreteste::AbrirBancoFilho(d, &erro)) << erro.toStdString();
+    // The tables as the parent declared them: the codes a título names are
+    // looked up in the registers they point at.
+    core::DeclararTabelas();
+    receivables::DeclararTabelas();
+    sales::DeclararTabelas();
     QList<qint64> chaves;
     {
         db::sql::Statement q = db::sql::exec(d, QStringLiteral("SELECT Chave2 FROM CAReceber WHERE Documento2 = ?"),

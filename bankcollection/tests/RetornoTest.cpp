@@ -719,6 +719,8 @@ TYPED_TEST(RetornoBanco, ContratoPagoAMenosPedeODireitoDeDiminuir)
 {
     const qint64 t = this->contrato("05", u"00001"_qs, QVariant(), QDate(2026, 12, 1), 100);
     const qint64 chave2 = t;
+    // The account the difference paid less is booked on.
+    this->inserir(QStringLiteral("Despesas"), {{"Despesa", "01"}, {"Descricao", "DESCONTOS"}});
     const QByteArray bytes = arquivo400(
         {detalheItau({u"06"_qs, u"1"_qs, QString::number(chave2), u"101226"_qs, u"011226"_qs, 10000, 9800, u""_qs})});
     // Without ExcluirContratos: refused before anything is written.

@@ -731,6 +731,9 @@ TYPED_TEST(DataModule, BalanceSheetAccountsCannotBeEdited)
 {
     this->inserir("Despesas", {{"Despesa", "2.1.1"}, {"Descricao", "Fornecedores"}});
     this->inserir("Despesas", {{"Despesa", "2.1.1.05"}, {"Descricao", "Fornecedor X"}});
+    // The set-up made the system's own account "AU"; the test gives it
+    // its own description.
+    this->exec(QStringLiteral("DELETE FROM Despesas WHERE Despesa = 'AU'"));
     this->inserir("Despesas", {{"Despesa", "AU"}, {"Descricao", "Automático"}});
     this->criar();
     db::Dataset& contas = this->ds("TDespesas");

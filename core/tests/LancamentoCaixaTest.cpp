@@ -20,6 +20,14 @@ protected:
     {
         finance::DeclararTabelas();
         coreteste::BancoAplicacao<B>::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
+        // The operations and accounts the rows below are posted on.
+        for (const char* op : {"01", "02"})
+            db::sql::exec(this->d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES (?, ?)"),
+                          {QString::fromLatin1(op), QStringLiteral("OPERACAO")});
+        for (const char* conta : {"1.1.2.01", "2.1.1"})
+            db::sql::exec(this->d, QStringLiteral("INSERT INTO Despesas (Despesa, Descricao) VALUES (?, ?)"),
+                          {QString::fromLatin1(conta), QStringLiteral("CONTA")});
     }
     // The stored row of a key, column name -> value in its C++ form.
     QVariantMap linha(qint64 chave)

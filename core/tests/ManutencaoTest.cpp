@@ -65,6 +65,9 @@ protected:
 
         this->inserir(QStringLiteral("Despesas"), {{"Despesa", "D1"}, {"Descricao", "Aluguel"}, {"TipoDespesa", "T"}});
         this->inserir(QStringLiteral("Despesas"), {{"Despesa", "D2"}, {"Descricao", "Retirada"}, {"TipoDespesa", "F"}});
+        // The set-up made the system's own account "AU"; the test gives it
+        // its own description.
+        this->exec(QStringLiteral("DELETE FROM Despesas WHERE Despesa = 'AU'"));
         this->inserir(QStringLiteral("Despesas"), {{"Despesa", "AU"}, {"Descricao", "AUTOM."}, {"TipoDespesa", "T"}});
         auto caixa = [&](const char* despesa, double valor, const QDate& data, const char* cancelado = "F") {
             this->inserir(QStringLiteral("Caixa"), {{"Despesa", despesa}, {"Valor", valor}, {"Data", QDateTime(data, QTime(0, 0))},
@@ -130,6 +133,12 @@ TYPED_TEST(Manutencao, CountersRestartAtOneWithoutARestart)
 TYPED_TEST(Manutencao, AFailureHalfWayLeavesEveryTableAsItWas)
 {
     this->preencher();
+    // What each table held (the chart holds the system's own account "AU"
+    // besides the test's row).
+    const char* tabelas[] = {"Despesas", "Cad_Empresa", "Numeracao", "NumeracaoPedido", "Agenda", "Cad_Produtos", "Estoque"};
+    QList<qlonglong> antes;
+    for (const char* t : tabelas) antes << this->linhas(QString::fromLatin1(t));
+    EXPECT_EQ(antes, (QList<qlonglong>{2, 1, 1, 1, 1, 1, 1}));
     EXPECT_THROW(manutencao::LimparTabelas(this->d,
                                            [](const QString& tabela) {
                                                if (tabela == u"Estoque") throw db::Error(QStringLiteral("falha simulada"));
@@ -137,8 +146,8 @@ TYPED_TEST(Manutencao, AFailureHalfWayLeavesEveryTableAsItWas)
                  db::Error);
     EXPECT_EQ(this->linhas(QStringLiteral("Cad_Clientes")), 2);
     EXPECT_EQ(this->valor(QStringLiteral("SELECT Nome FROM Cad_Clientes WHERE Cliente = 'AUTO'")).toString(), u"Antigo");
-    for (const char* t : {"Despesas", "Cad_Empresa", "Numeracao", "NumeracaoPedido", "Agenda", "Cad_Produtos", "Estoque"})
-        EXPECT_EQ(this->linhas(QString::fromLatin1(t)), 1) << t;
+    for (qsizetype i = 0; i < antes.size(); ++i)
+        EXPECT_EQ(this->linhas(QString::fromLatin1(tabelas[i])), antes[i]) << tabelas[i];
 }
 
 TYPED_TEST(Manutencao, LastMonthsExpensesSpreadOverTheFinishedProductsSold)

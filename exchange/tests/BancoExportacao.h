@@ -41,6 +41,9 @@ protected:
         this->inserir(QStringLiteral("Despesas"), {{"Despesa", "4.1"}, {"Descricao", "Fretes recebidos"}, {"Codigo", "411"}});
         this->inserir(QStringLiteral("Despesas"),
                       {{"Despesa", "3.1"}, {"Descricao", "Manutenção de veículos"}, {"Codigo", "3101"}});
+        // The set-up made the system's own account "AU"; the test gives it
+        // its own description.
+        this->exec(QStringLiteral("DELETE FROM Despesas WHERE Despesa = 'AU'"));
         this->inserir(QStringLiteral("Despesas"), {{"Despesa", "AU"}, {"Descricao", "Automático"}, {"Codigo", "999"}});
     }
 

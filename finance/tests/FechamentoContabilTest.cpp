@@ -46,6 +46,9 @@ protected:
         this->inserir(QStringLiteral("Operacoes"), {{"Operacao", "01"}, {"Descricao", "Caixa geral"}});
         this->inserir(QStringLiteral("Despesas"), {{"Despesa", "3.1"}, {"Descricao", "Aluguel"}, {"TipoDespesa", "T"}});
         this->inserir(QStringLiteral("Despesas"), {{"Despesa", "4.1"}, {"Descricao", "Receita"}, {"TipoDespesa", "F"}});
+        // The set-up made the system's own account "AU"; the test gives it
+        // its own description.
+        this->exec(QStringLiteral("DELETE FROM Despesas WHERE Despesa = 'AU'"));
         this->inserir(QStringLiteral("Despesas"), {{"Despesa", "AU"}, {"Descricao", "Transferência"}});
         this->inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", "00001"}, {"Nome", "Sócio"}, {"CCorrente", "T"}});
         this->inserir(QStringLiteral("Cad_Produtos"), {{"Produto", "P1"}, {"Custo", 10.0}, {"Servico", "F"}});

@@ -471,6 +471,9 @@ TYPED_TEST(Fichas, DespesasMensaisSumsByAccountPrefix)
     conta("1.1", "Administração", "F");
     conta("1.1.1", "Aluguel", "T", 500.0);
     conta("1.10", "Pneus", "T");
+    // The set-up made the system's own account "AU"; the test gives it
+    // its own description.
+    this->exec(QStringLiteral("DELETE FROM Despesas WHERE Despesa = 'AU'"));
     conta("AU", "Transferências", "T");
     conta("2", "Receitas", "T", {}, "F");
     const auto gasto = [this](const char* cod, QDateTime data, double valor, const char* canc = "F") {

@@ -26,6 +26,9 @@ protected:
         BancoCaixa<B>::SetUp();
         if (this->IsSkipped()) return;
         this->exec(QStringLiteral("UPDATE Operacoes SET Agencia = '1234', CC = '98765-0' WHERE Operacao = '02'"));
+        // The set-up made the system's own account "AU"; the test gives it
+        // its own description.
+        this->exec(QStringLiteral("DELETE FROM Despesas WHERE Despesa = 'AU'"));
         this->inserir(QStringLiteral("Despesas"), {{"Despesa", "AU"}, {"Descricao", "Transferências"}, {"Movimento", "T"}});
     }
     // One cash-book row; `competencia` and `conciliacao` as dd/MM texts of 2026.

@@ -47,6 +47,9 @@ protected:
         conta("3", "Despesas", "F", 500);
         conta("3.1", "Aluguel", "T", 200);
         conta("3.10", "Seguros", "T", 10);
+        // The set-up made the system's own account "AU"; the test gives it
+        // its own description.
+        this->exec(QStringLiteral("DELETE FROM Despesas WHERE Despesa = 'AU'"));
         conta("AU", "Automático", "T", 1000);
         // Cash: in the period, cancelled, before it, after it; one row on
         // "3.10", which "3.1" must not take.

@@ -157,7 +157,7 @@ TYPED_TEST(ReferenciasCadastros, EveryDeclaredReferenceKeepsBothEnds)
         }
     // The registers the clerk names first: CFOP, warehouse items, clients,
     // payment methods, financial operations.
-    EXPECT_GE(casos, 15);
-    for (const char* r : {"CFOP", "ProdutosAlmoxarifado", "Cad_Faturadores", "Operacoes"})
+    EXPECT_GE(casos, 23);
+    for (const char* r : {"CFOP", "ProdutosAlmoxarifado", "Cad_Clientes", "Cad_Faturadores", "Operacoes"})
         EXPECT_TRUE(db::Referenciado(QString::fromLatin1(r))) << r;
 }

@@ -112,6 +112,9 @@ protected:
         this->inserir(QStringLiteral("Despesas"), {{"Despesa", "3.2"}, {"Descricao", "Energia"}, {"TipoDespesa", "T"},
                                                    {"Limite", 200.0}, {"Grupo", "0002"}});
         this->inserir(QStringLiteral("Despesas"), {{"Despesa", "5.1"}, {"Descricao", "Matéria-prima"}});
+        // The set-up made the system's own account "AU"; the test gives it
+        // its own description.
+        this->exec(QStringLiteral("DELETE FROM Despesas WHERE Despesa = 'AU'"));
         this->inserir(QStringLiteral("Despesas"), {{"Despesa", "AU"}, {"Descricao", "Transferências"}, {"TipoDespesa", "T"}});
         this->inserir(QStringLiteral("Despesas"), {{"Despesa", "4.1"}, {"Descricao", "Receitas"}, {"TipoDespesa", "F"}});
         this->inserir(QStringLiteral("Cad_SuperGruposDespesas"), {{"Grupo", "01"}, {"Descricao", "Administrativo"}});

@@ -89,6 +89,9 @@ protected:
         cliente("00007", "COOPERATIVA GAUCHA", "11.222.333/0001-81", "ISENTO");
         cliente("00008", "MERCADO PORTO ALEGRE LTDA", "11.222.333/0001-81", "096/0012346");
         cliente("00009", "CARLOS PEREIRA", "987.654.321-00", "");
+        // The freight services the documents' stock rows name.
+        for (const char* s : {"FRETE", "0000"})
+            bancoteste::Inserir(this->d, QStringLiteral("Cad_Produtos"), {{"Produto", s}, {"Descricao", "FRETE"}, {"Servico", "T"}});
     }
     void TearDown() override
     {

@@ -96,6 +96,7 @@ void ConferirCodigos(Database& banco, const QString& tabela, const QStringList& 
     for (qsizetype i = 0; i < colunas.size() && i < valores.size(); ++i) {
         const ColumnDef* c = t->column(colunas[i]);
         if (!c || c->refTable.isEmpty() || vazio(valores[i])) continue;
+        if (c->refProprios.contains(valores[i].toString())) continue;
         const TableDef* registro = Schema::find(c->refTable);
         const ColumnDef* chave = registro ? registro->column(c->refColumn) : nullptr;
         if (!chave)

@@ -154,7 +154,8 @@ TableDef& TableDef::displayName(const QString& nome)
     return *this;
 }
 
-TableDef& TableDef::references(const QString& coluna, const QString& table, const QString& column, const QString& rotulo)
+TableDef& TableDef::references(const QString& coluna, const QString& table, const QString& column, const QString& rotulo,
+                               const QStringList& proprios)
 {
     checkName(QStringLiteral("tabela"), table);
     checkName(QStringLiteral("coluna"), column);
@@ -163,6 +164,7 @@ TableDef& TableDef::references(const QString& coluna, const QString& table, cons
             c.refTable = table;
             c.refColumn = column;
             if (!rotulo.isEmpty()) c.rotulo = rotulo;
+            c.refProprios = proprios;
             return *this;
         }
     throw Error(QStringLiteral("Referência de %1 cita coluna inexistente \"%2\".").arg(m_name, coluna));

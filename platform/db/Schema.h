@@ -69,6 +69,9 @@ struct ColumnDef {
     // The field's caption as the clerk knows it, where a message names the
     // column (a code that names no register row). Empty: its name.
     QString rotulo;
+    // Codes the system writes here of its own that name no register row
+    // (the archive's opening rows of current accounts): not looked up.
+    QStringList refProprios;
 };
 
 // The domain a number column of type `t` has unless declared otherwise:
@@ -111,7 +114,10 @@ public:
     TableDef& references(const QString& table, const QString& column);
     // The same for the declared column `coluna` (a line of its own after
     // the columns), with the field's caption the clerk types the code in.
-    TableDef& references(const QString& coluna, const QString& table, const QString& column, const QString& rotulo = {});
+    // `proprios`: codes of the system's own the column holds besides the
+    // register's, which name no row of it.
+    TableDef& references(const QString& coluna, const QString& table, const QString& column, const QString& rotulo = {},
+                         const QStringList& proprios = {});
     // The name the clerk knows the table by (a register's window or tab, a
     // document's window), where a message names it. Unset: its name.
     TableDef& displayName(const QString& nome);

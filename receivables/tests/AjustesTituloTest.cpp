@@ -90,6 +90,11 @@ protected:
         this->inserir("Despesas", {{"Despesa", "1.05"}, {"Descricao", "JUROS RECEBIDOS"}, {"Movimento", "T"},
                                    {"TipoDespesa", "F"}, {"Grupo", "FIN"}});
         this->inserir("Operacoes", {{"Operacao", "02"}, {"Descricao", "BANCO ITAU"}});
+        // The drawer that carries the titles, their payment method and the
+        // account of client 00001.
+        this->inserir("Operacoes", {{"Operacao", "01"}, {"Descricao", "CAIXA"}});
+        this->inserir("Cad_Faturadores", {{"Faturador", "01"}, {"Descricao", "CHEQUE"}});
+        this->inserir("Despesas", {{"Despesa", "1.01.001"}, {"Descricao", "CLIENTES"}});
     }
 
     qint64 titulo(Currency valor, const QString& doc = QStringLiteral("000010"), QVariant recebimento = QVariant(),
@@ -159,6 +164,8 @@ TYPED_TEST(AjustesTitulo, AdditionAndDiscountBookTwoRowsAndChangeTheTitle)
         {"resto abaixo de meio centavo", Currency::fromRaw(1000040), Currency::fromInt(100), true, criador::Documento, 0,
          Currency(), "F 10000", "T -10000", "01", "CAR"},
     };
+    // The operation profile 67 books additions and discounts on.
+    this->inserir("Operacoes", {{"Operacao", "18"}, {"Descricao", "ACRESCIMOS"}});
     for (const Caso& c : casos) {
         this->exec("DELETE FROM Caixa");
         perfil::Iniciar(c.perfil);

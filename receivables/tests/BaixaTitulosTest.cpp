@@ -53,6 +53,13 @@ protected:
         this->inserir("Cad_Clientes", {{"Cliente", "C2"}, {"Nome", "BETA SA"}});
         this->inserir("Operacoes", {{"Operacao", "01"}, {"Descricao", "CAIXA"}, {"Dias", 0}});
         this->inserir("Operacoes", {{"Operacao", "02"}, {"Descricao", "BANCO"}, {"Dias", 2}});
+        // The payment methods of the titles, the account of client C1, the
+        // discount account and the operation of profile 67's additions.
+        this->inserir("Cad_Faturadores", {{"Faturador", "01"}, {"Descricao", "DINHEIRO"}});
+        this->inserir("Cad_Faturadores", {{"Faturador", "03"}, {"Descricao", "CHEQUE"}});
+        this->inserir("Despesas", {{"Despesa", "3.1"}, {"Descricao", "RECEITAS"}});
+        this->inserir("Despesas", {{"Despesa", "4.2"}, {"Descricao", "DESCONTOS"}});
+        this->inserir("Operacoes", {{"Operacao", "18"}, {"Descricao", "ACRESCIMOS"}});
     }
 
     qint64 titulo(double valor, const QString& documento = QStringLiteral("NF1"), const QString& cliente = QStringLiteral("C1"),
@@ -487,7 +494,10 @@ TYPED_TEST(BaixaTitulos, SelectionSummaryCountsRegisteredClientsAndProposesTheFe
         this->inserir("Cad_Faturadores", {{"Faturador", "05"}, {"Descricao", "CARTAO"}, {"Taxa01", -2.5}});
     }
     this->inserir("Cad_Faturadores", {{"Faturador", "06"}, {"Descricao", "BOLETO"}, {"Taxa01", 1.5}});
-    const qint64 a = this->titulo(100), b = this->titulo(60.5, "NF2", "C2"), semCadastro = this->titulo(10, "NF3", "C9");
+    const qint64 a = this->titulo(100), b = this->titulo(60.5, "NF2", "C2"), semCadastro = this->titulo(10, "NF3", "C2");
+    // A title of a client the register does not hold, as an older version
+    // let it be stored.
+    this->exec("UPDATE CAReceber SET Cliente = 'C9' WHERE Chave2 = ?", {semCadastro});
     AtualizarTitulo(this->d, b, CamposTitulo().definir(QStringLiteral("Cheque"), QStringLiteral("000123")));
     ResumoSelecao r = ResumirSelecao(this->d, {a, b}, QStringLiteral("CARTAO"));
     EXPECT_EQ(r.total, reais(160.5));

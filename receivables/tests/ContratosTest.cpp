@@ -39,6 +39,8 @@ protected:
         this->inserir("Cad_Clientes", {{"Cliente", "C2"}, {"Nome", "BETA SA"}});
         this->inserir("Cad_Produtos", {{"Produto", "S1"}, {"Descricao", "MONITORAMENTO"}, {"Servico", "T"}});
         this->inserir("Cad_Produtos", {{"Produto", "S2"}, {"Descricao", "RASTREAMENTO"}, {"Servico", "T"}});
+        // The drawer the settlements post on.
+        this->inserir("Operacoes", {{"Operacao", "01"}, {"Descricao", "CAIXA"}});
     }
 
     // A title typed through the table, as the window posts it; returns its `Chave2`.
@@ -339,6 +341,7 @@ TYPED_TEST(ContratosRegras, BaixaDeUmTituloDeCreditoLancaOValorComSeuSinal)
 TYPED_TEST(ContratosRegras, BaixaDeVariosTitulosUmaLinhaDeCadaPorTitulo)
 {
     this->inserir("Despesas", {{"Despesa", "RC"}, {"Descricao", "RECEITAS"}});
+    this->inserir("Despesas", {{"Despesa", "XX"}, {"Descricao", "OUTRAS RECEITAS"}});
     const qint64 a = this->incluir(QStringLiteral("A1"), 100);
     const qint64 b = this->incluir(QStringLiteral("B1"), 250, QStringLiteral("C2"), QStringLiteral("S2"));
     this->exec("UPDATE Contratos SET PlanoContas = 'RC' WHERE Chave2 = ?", {b});

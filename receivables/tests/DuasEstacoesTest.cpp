@@ -68,6 +68,11 @@ protected:
         if (this->IsSkipped() || this->HasFatalFailure()) return;
         this->Entrar(QStringLiteral("CAIXA1"));
         this->inserir("Cad_Clientes", {{"Cliente", "C1"}, {"Nome", "ALFA LTDA"}, {"PlanoContas", "3.1"}});
+        // The client's account and the discount and credit-sale accounts
+        // the clerks choose.
+        this->inserir("Despesas", {{"Despesa", "3.1"}, {"Descricao", "CLIENTES"}});
+        this->inserir("Despesas", {{"Despesa", "3.9"}, {"Descricao", "DESCONTOS"}});
+        this->inserir("Despesas", {{"Despesa", "4.1"}, {"Descricao", "JUROS DE DESCONTO"}});
         this->inserir("Operacoes", {{"Operacao", "01"}, {"Descricao", "CAIXA"}, {"Dias", 0}});
         this->inserir("Operacoes", {{"Operacao", "02"}, {"Descricao", "BANCO"}, {"Dias", 0}});
         this->inserir("Cad_Faturadores", {{"Faturador", "01"}, {"Descricao", "BOLETO"}});

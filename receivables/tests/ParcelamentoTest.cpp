@@ -71,6 +71,9 @@ protected:
         // The payment methods an instalment is typed with.
         for (const char* f : {"01", "03"})
             this->inserir(QStringLiteral("Cad_Faturadores"), {{"Faturador", f}, {"Descricao", f}});
+        // The clients the titles are written for.
+        for (const char* c : {"C1", "C2"})
+            this->inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", c}, {"Nome", c}});
     }
 
     qint64 titulo(const char* valor, const QString& documento, const QString& cliente = QStringLiteral("C1"),

@@ -47,6 +47,8 @@ protected:
         this->Entrar(QStringLiteral("MARIA"));
         this->inserir("Cad_Empresa", {{"RazaoSocial", "TRANSPORTES TESTE"}, {"UF", "SP"}, {"CTE", 122}, {"NFScan", 40}});
         this->inserir("Cad_Clientes", {{"Cliente", "00007"}, {"Nome", "CLIENTE SETE"}, {"UF", "SP"}, {"Portador", "03"}});
+        // The bank operation that carries the client's títulos.
+        this->inserir("Operacoes", {{"Operacao", "03"}, {"Descricao", "BANCO"}});
         this->inserir("Cad_Faturadores", {{"Faturador", "02"}, {"Descricao", "DUAS VEZES"}, {"Prazo01", 30.0}, {"Prazo02", 60.0}});
     }
 

@@ -30,6 +30,9 @@ protected:
                        {"RefPessoal2", "CAMPINAS"}, {"AG2", "SP"}, {"CC2", "13010-000"}});
         this->inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", "00002"}, {"Nome", "SEGUNDO S/A"}});
         this->inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", "00003"}, {"Nome", "SEM CONTA"}});
+        // The payment method and the bank account the titles are written with.
+        this->inserir(QStringLiteral("Cad_Faturadores"), {{"Faturador", "01"}, {"Descricao", "BOLETO"}});
+        this->inserir(QStringLiteral("Operacoes"), {{"Operacao", "02"}, {"Descricao", "BANCO"}});
         this->inserir(QStringLiteral("Vendas"), {{"Chave", "00010"}, {"Documento", "000010"}, {"Cliente", "00001"},
                                                  {"Cliente2", "00002"}});
     }

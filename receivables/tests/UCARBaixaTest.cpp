@@ -485,6 +485,8 @@ TYPED_TEST(JanelaCAR, AnAdjustmentIsTypedInCentsWithoutASignAndTitleGridAndCashB
 // dialog showed, and the list shows it.
 TYPED_TEST(JanelaCAR, InterestIsNeverNegativeAndTheRateIsAPercentage)
 {
+    // The client of the title, whom the interest title is written for too.
+    this->inserir("Cad_Clientes", {{"Cliente", "C1"}, {"Nome", "ALFA LTDA"}});
     this->titulo("ATRASO", {{"Chave", "00300"}, {"Valor", 1000}, {"Vencimento", QDate::currentDate().addDays(-10)}});
     const qint64 atrasado = this->valor("SELECT Chave2 FROM CAReceber WHERE Documento = 'ATRASO'").toLongLong();
     TFCARBaixa w(this->d, nullptr, kHojeJanela);

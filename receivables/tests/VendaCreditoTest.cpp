@@ -235,6 +235,9 @@ TYPED_TEST(VendaCreditoCAR, ClerkSellsThroughTheButtonAndTheDialog)
         dlg.BBOK->click();
     };
     EXPECT_EQ(listas, QStringList());
+    // The chart holds the cash book's own account "AU" (of no kind, as the
+    // set-up makes it): the lists of accounts do not offer it.
+    EXPECT_EQ(this->valor("SELECT Descricao FROM Despesas WHERE Despesa = 'AU' AND TipoDespesa IS NULL").toString(), u"AUTOM.");
     w.Reabrir(um);
     valor = QStringLiteral("280,00");
     w.Botao("SBVendaCredito")->click();

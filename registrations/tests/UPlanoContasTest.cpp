@@ -15,6 +15,9 @@ protected:
         if (HasFatalFailure()) return;
         const struct { const char* cod; const char* desc; } linhas[] = {
             {"AU", "Automático"}, {"3.1", "Despesas gerais"}, {"3.1.01", "Aluguel"}, {"3.1.02", "Combustível"}};
+        // The set-up made the system's own account "AU"; the test gives it
+        // its own description.
+        exec(QStringLiteral("DELETE FROM Despesas WHERE Despesa = 'AU'"));
         for (const auto& l : linhas)
             inserir(QStringLiteral("Despesas"), {{"Despesa", l.cod}, {"Descricao", QString::fromUtf8(l.desc)}});
         modulo();

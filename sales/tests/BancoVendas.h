@@ -36,6 +36,18 @@ template <class B>
 class BancoVendasEm : public coreteste::BancoAplicacao<B> {
 protected:
     BancoVendasEm() : coreteste::BancoAplicacao<B>(DonosDasTabelasDeVendas, true) {}
+    // The registers every document names without the test choosing them:
+    // the cash drawer and the bank accounts a título is carried by, and
+    // the freight service its stock row names.
+    void SetUp() override
+    {
+        coreteste::BancoAplicacao<B>::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
+        for (const char* op : {"01", "02", "03"})
+            db::sql::exec(this->d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES (?, ?)"),
+                          {QString::fromLatin1(op), QStringLiteral("OPERACAO %1").arg(QLatin1String(op))});
+        db::sql::exec(this->d, QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico) VALUES ('FRETE', 'FRETE', 'T')"));
+    }
 };
 
 // On SQLite, the user holds only the rights granted with conceder().

@@ -7,6 +7,7 @@
 #include "core/Comandos.h"
 #include "core/Numeracao.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
+#include "platform/db/Referencias.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/Table.h"
 #include "sales/DocumentoFrete.h"
@@ -250,6 +251,21 @@ TYPED_TEST(Lancamento, FormaNaoCadastradaDeixaSemParcelasComAviso)
     EXPECT_TRUE(r.avisos[0].contains(u"ZZ"));
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM CAReceber")), 0);
     EXPECT_EQ(this->contar(QStringLiteral("SELECT COUNT(*) FROM Estoque")), 1);
+}
+
+// The service of the stock row is a row of the products register: one that
+// is not is refused as a typed one is, and nothing of the posting stays.
+TYPED_TEST(Lancamento, ServicoForaDoCadastroNaoELancado)
+{
+    const QStringList antes = this->retrato();
+    this->servico.produto = QStringLiteral("ZZ");
+    try {
+        this->lancar(this->servico);
+        ADD_FAILURE() << "lançado";
+    } catch (const db::CodigoInexistente& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("O código \"ZZ\" informado em Produto não existe no cadastro Produtos."));
+    }
+    EXPECT_EQ(this->retrato(), antes);
 }
 
 TYPED_TEST(Lancamento, PrecoNegativoSemDireitoVaiAZero)

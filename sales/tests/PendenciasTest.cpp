@@ -42,6 +42,8 @@ public:
         ins("Cad_Faturadores", {{"Faturador", "03"}, {"Descricao", "TRES VEZES"}, {"Prazo01", 10.0}, {"Prazo02", 20.0},
                                 {"Prazo03", 30.0}});
         ins("Cad_Produtos", {{"Produto", "0001"}, {"Descricao", "PARAFUSO"}, {"IPI", 5.0}, {"ICMS", 18.0}});
+        ins("CFOP", {{"Chave", "51"}, {"CFOP", "5.102"}, {"Natureza", "VENDA NO ESTADO"}});
+        ins("CFOP", {{"Chave", "61"}, {"CFOP", "6.102"}, {"Natureza", "VENDA FORA DO ESTADO"}});
         const char* codigos[] = {"2", "P", "5", "2", "2"};
         for (int i = 0; i < 5; ++i)
             ins("Estoque", {{"Chave1", "PENDE"}, {"Data", QDateTime(kHoje.addDays(i - 4), QTime(9, 0))}, {"Produto", "0001"},
@@ -414,6 +416,9 @@ TEST(EstadoPendencia, ParcialSegueAsLinhasDaAcao)
 TYPED_TEST(Pendencia, DuasEstacoesAoMesmoTempo)
 {
     constexpr int kProcessos = 2, kRodadas = 4;
+    // Each workstation's client (90000, 90001) is a row of the register.
+    for (int i = 0; i < kProcessos; ++i)
+        this->inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", QStringLiteral("9000%1").arg(i)}, {"Nome", "ESTACAO"}});
     const QProcessEnvironment env = coreteste::AmbienteFilho(TypeParam::tipo, this->d.params().location);
     std::vector<std::unique_ptr<QProcess>> ps;
     for (int i = 0; i < kProcessos; ++i) {

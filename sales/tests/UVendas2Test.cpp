@@ -165,6 +165,8 @@ TEST_F(Janela, DocumentsInARowEachKeepTheirOwnStockRowAndInstalments)
 // typed or set by a rule, of the document or of its stock row.
 TEST_F(Janela, TotalFreteAndTheLabelFollowEveryChange)
 {
+    // The recipient's payment method, which the document takes.
+    exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('02', 'A PRAZO', 30)"));
     auto w = abrir();
     auto* total = qobject_cast<QLineEdit*>(w->Controle(QStringLiteral("DBETotalFrete")));
     ASSERT_TRUE(total);
@@ -245,6 +247,7 @@ TEST_F(Janela, InstalmentGridTakesChequesAndDueDatesUnderItsRules)
 {
     exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('01', 'A PRAZO', 30)"));
     exec(QStringLiteral("UPDATE Cad_Clientes SET Portador = '07' WHERE Cliente = '00002'"));
+    exec(QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES ('07', 'BANCO DO CLIENTE')"));
     auto w = abrir();
     novoAPrazo(*w, "100");
     ASSERT_TRUE(w->BBGravarClick());
@@ -684,6 +687,8 @@ TEST_F(Janela, Profile427LayoutAndItems)
 // into the folder named by PRADOMERIS_CAPTURA when that is set.
 TEST_F(Janela, RendersFilledDocument)
 {
+    // The recipient's payment method, which the document takes.
+    exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('02', 'A PRAZO', 30)"));
     for (int perfilNumero : {0, 427}) {
         perfil::Iniciar(perfilNumero);
         exec(QStringLiteral("DELETE FROM Vendas"));
@@ -914,6 +919,7 @@ TEST_F(Janela, PrintButtonNumbersEachDocumentOnceAndPrintsIt)
     sales::DefinirEmissaoCTe(&papel);
     perfil::Marcar(355);
     exec(QStringLiteral("UPDATE Cad_Empresa SET CTE = 41"));
+    exec(QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01) VALUES ('01', 'A PRAZO', 30)"));
     auto w = abrir();
     auto* imprimir = w->findChild<QToolButton*>(QStringLiteral("SpeedButton4"));
     ASSERT_NE(imprimir, nullptr);
