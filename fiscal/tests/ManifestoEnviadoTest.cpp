@@ -761,3 +761,81 @@ TYPED_TEST(ManifestoEnviado, JanelaDeUmManifestoEnviado)
 }
 
 }
+
+namespace manifestoenviado {
+
+// Two workstations, one send: A's document is out when B presses
+// "Registrar MDFe" on the manifest it finds sent with no receipt yet, and
+// B's own attempt ends without an answer for A's document (B's send
+// refused, B's query not approving it). A's send was received: its receipt
+// is kept and its answer stored, and A's clerk is not told of a change.
+// A receipt a send left is cleared only by the answer to that receipt.
+TYPED_TEST(ManifestoEnviado, RecusaDeOutraEstacaoNaoLiberaOEnvio)
+{
+    auto outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepararB;
+    };
+    const QList<Caso> casos = {
+        {"envio de B recusado", [this] { this->roteiro->envios.push_back({.status = 108, .mensagem = "Serviço paralisado"}); }},
+        {"consulta de B não aprovada", [this] { this->roteiro->consultas.push_back({.status = 204, .retornoWS = "Duplicidade"}); }},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        this->roteiro->envios.clear();
+        this->roteiro->consultas.clear();
+        const qlonglong m = this->manifesto(QStringLiteral("00080%1").arg(++n));
+        const QString k = this->chave(m);
+        BibliotecaComGancho a(this->roteiro);
+        a.noEnvio = [&] {
+            c.prepararB();
+            BibliotecaComGancho b(this->roteiro);
+            const fiscal::ResultadoEmissaoMDFe rb = fiscal::EmitirMDFe(*outra, b, this->pedido(m, QVariant()));
+            EXPECT_NE(rb.desfecho, fiscal::DesfechoEmissaoMDFe::Autorizado);
+        };
+        fiscal::ResultadoEmissaoMDFe r;
+        QString erroA;
+        try {
+            r = fiscal::EmitirMDFe(this->d, a, this->pedido(m, QVariant()));
+        } catch (const ErroComMensagem& e) {
+            erroA = e.mensagem();
+        }
+        EXPECT_EQ(erroA, QString());
+        EXPECT_EQ(r.desfecho, fiscal::DesfechoEmissaoMDFe::Autorizado);
+        EXPECT_EQ(this->marcas(m), (QStringList{"", "", "", this->marcas(m).value(3),
+                                                bibliotecamdfe::BibliotecaMDFeLocal::ProtocoloDe(k)}));
+        EXPECT_FALSE(this->marcas(m).value(3).isEmpty());
+    }
+
+    // The refusal of a send clears the mark only while no other send of
+    // the document left its receipt, or the receipt is the refused one's.
+    const qlonglong m = this->manifesto(QStringLiteral("000809"));
+    const QString recibo = bibliotecamdfe::BibliotecaMDFeLocal::ReciboDe(this->chave(m));
+    struct Liberacao {
+        const char* nome;
+        bool comRecibo;        // the manifest holds a send's receipt
+        QString recusado;      // the receipt of the send whose answer was a refusal
+        bool liberado;
+    };
+    const Liberacao liberacoes[] = {
+        {"sem recibo, envio recusado", false, QString(), true},
+        {"recibo de outro envio, envio recusado", true, QString(), false},
+        {"recibo de outro envio, consulta de outro recibo", true, QStringLiteral("999999999999999"), false},
+        {"consulta do próprio recibo não aprovada", true, recibo, true},
+    };
+    for (const Liberacao& l : liberacoes) {
+        SCOPED_TRACE(l.nome);
+        this->marcarEnviado(m);
+        if (!l.comRecibo) this->exec(QStringLiteral("UPDATE MDFeCabecalho SET ReciboMDFe = NULL WHERE MDfe = ?"), {m});
+        fiscal::LiberarEnvioMDFe(*outra, m, l.recusado);
+        EXPECT_EQ(this->marcas(m).value(0), l.liberado ? u"" : u"T");
+        EXPECT_EQ(this->marcas(m).value(1).isEmpty(), l.liberado || !l.comRecibo);
+    }
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
+}
+
+}
