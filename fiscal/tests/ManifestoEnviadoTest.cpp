@@ -839,3 +839,110 @@ TYPED_TEST(ManifestoEnviado, RecusaDeOutraEstacaoNaoLiberaOEnvio)
 }
 
 }
+
+namespace manifestoenviado {
+
+// Two workstations type in the header of one open manifest, each after
+// "Alterar": the first to save keeps what it typed; the second is told
+// the manifest was changed by another user, writes nothing and then shows
+// the first one's header. No typed value is lost unseen.
+TYPED_TEST(ManifestoEnviado, DuasEstacoesAlteramOCabecalho)
+{
+    auto outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    const qlonglong m = this->manifesto();
+    auto a = this->janela(m);
+    auto b = this->janela(m, outra.get());
+    ASSERT_TRUE(janelateste::Abrir(*a));
+    auto digitarEm = [](fiscal::TFMDFEletronico& w, const char* campo, const QString& texto) {
+        w.DBNavigator4->Clicar(ui::DBNavigator::Alterar);
+        ui::DBEdit* e = w.Edit(QLatin1String(campo));
+        e->setFocus();
+        e->selectAll();
+        janelateste::digitar(e, texto);
+        janelateste::tecla(e, Qt::Key_Tab);
+    };
+    digitarEm(*a, "Condutor", QStringLiteral("MARIA SOUZA"));
+    digitarEm(*b, "PlacaPrincipal", QStringLiteral("XYZ9K88"));
+    a->DBNavigator5->Clicar(ui::DBNavigator::Gravar);
+    EXPECT_EQ(this->respostas.textos(), QStringList());
+    b->DBNavigator5->Clicar(ui::DBNavigator::Gravar);
+    EXPECT_EQ(this->respostas.textos(), QStringList{db::staleMessage()});
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Condutor FROM MDFeCabecalho WHERE MDfe = ?"), {m}).toString(),
+              QStringLiteral("MARIA SOUZA"));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT PlacaPrincipal FROM MDFeCabecalho WHERE MDfe = ?"), {m}).toString(),
+              QStringLiteral("ABC1D23"));
+    // B reads it again and types its change over what A saved.
+    EXPECT_EQ(b->TMDFeCabecalho.FieldByName(QStringLiteral("Condutor")).AsString(), QStringLiteral("MARIA SOUZA"));
+    this->respostas.limpar();
+    if (b->TMDFeCabecalho.state() != db::State::Browse) b->TMDFeCabecalho.Cancel();
+    digitarEm(*b, "PlacaPrincipal", QStringLiteral("XYZ9K88"));
+    b->DBNavigator5->Clicar(ui::DBNavigator::Gravar);
+    EXPECT_EQ(this->respostas.textos(), QStringList());
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Condutor || PlacaPrincipal FROM MDFeCabecalho WHERE MDfe = ?"), {m}).toString(),
+              QStringLiteral("MARIA SOUZAXYZ9K88"));
+    b.reset();
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
+}
+
+}
+
+namespace manifestoenviado {
+
+// "Registrar MDFe" ended by a call that fails as a call after the send had
+// marked the manifest (the query) or after the answer had authorised it
+// (the DAMDFE's QR code asked again): the clerk reads the call's error,
+// and the window shows the manifest as it is now stored, so the next
+// click goes on from there: a sent manifest is not taken into edit, an
+// authorised one is printed again.
+TYPED_TEST(ManifestoEnviado, JanelaDepoisDeUmaChamadaQueFalha)
+{
+    struct Caso {
+        const char* nome;
+        bool jaEnviado;   // found sent with its receipt
+        std::function<void(BibliotecaComGancho&)> falhar;
+        bool autorizado;  // the answer was stored before the failure
+    };
+    const auto erro = [] { throw fiscal::ErroFiscal(QStringLiteral("Falha na comunicação com o componente do MDF-e.")); };
+    const QList<Caso> casos = {
+        {"consulta falha depois do envio", false, [](BibliotecaComGancho& b) { b.consultaFalha = true; }, false},
+        {"QR code falha depois da autorização", true, [erro](BibliotecaComGancho& b) { b.noSuplemento = erro; }, true},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const qlonglong m = this->manifesto(QStringLiteral("00090%1").arg(++n));
+        const QString k = this->chave(m);
+        if (c.jaEnviado) this->marcarEnviado(m);
+        const QString nome = QStringLiteral("Falha%1").arg(n);
+        bibliotecamdfe::RegistrarBibliotecaMDFe(nome, [this, &c] {
+            auto b = std::make_unique<BibliotecaComGancho>(this->roteiro);
+            c.falhar(*b);
+            return b;
+        });
+        this->definir(QStringLiteral("BibliotecaMDFe"), nome);
+        auto w = this->janela(m);
+        this->respostas.limpar();
+        w->SBRegistrar->click();
+        EXPECT_EQ(this->respostas.textos(), QStringList{QStringLiteral("Falha na comunicação com o componente do MDF-e.")});
+        EXPECT_EQ(this->marcas(m).value(4).isEmpty(), !c.autorizado);
+        EXPECT_EQ(w->TMDFeCabecalho.FieldByName(QStringLiteral("Enviado")).AsString(), c.autorizado ? u"" : u"T");
+        EXPECT_EQ(w->Edit(QStringLiteral("Protocolo"))->text(),
+                  c.autorizado ? bibliotecamdfe::BibliotecaMDFeLocal::ProtocoloDe(k) : QString());
+        this->respostas.limpar();
+        if (c.autorizado) {
+            w->SBRegistrar->click();
+            EXPECT_EQ(this->respostas.textos().value(0), QStringLiteral("MDFe já emitido, será apenas impresso"));
+        } else {
+            w->DBNavigator4->Clicar(ui::DBNavigator::Alterar);
+            EXPECT_EQ(w->TMDFeCabecalho.state(), db::State::Browse);
+            EXPECT_EQ(this->respostas.textos(), QStringList{fiscal::MensagemMDFeEnviado});
+        }
+        w.reset();
+        bibliotecamdfe::RegistrarBibliotecaMDFe(nome, {});
+        this->definir(QStringLiteral("BibliotecaMDFe"), QStringLiteral("Teste"));
+    }
+}
+
+}
