@@ -946,3 +946,62 @@ TYPED_TEST(ManifestoEnviado, JanelaDepoisDeUmaChamadaQueFalha)
 }
 
 }
+
+namespace manifestoenviado {
+
+// The program stopped at each step of an issue, then "Registrar MDFe"
+// pressed again on the same workstation or on another: each goes on from
+// what the stopped one stored, and ends authorised with one protocol; only
+// an issue stopped before the send counts a new batch.
+TYPED_TEST(ManifestoEnviado, ParadoEmCadaPassoERegistradoDeNovo)
+{
+    auto outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    struct Passo {
+        const char* nome;
+        std::function<void(BibliotecaComGancho&)> parar;   // the stopped issue's library
+        bool marcaSemRecibo;   // a stop while the send ran: the mark, no receipt
+        QStringList chamadas;  // what the next click asks
+        bool novoLote;
+    };
+    const QList<Passo> passos = {
+        {"antes do envio (QR code)", [this](BibliotecaComGancho&) { this->roteiro->suplementos.push_back({.status = 6201}); },
+         false, {"infMDFeSupl", "EnviaMDFe", "BuscaMDFe"}, true},
+        {"durante o envio", [](BibliotecaComGancho& b) { b.envioFalha = true; }, true,
+         {"EnviaMDFe", "BuscaMDFe", "infMDFeSupl"}, false},
+        {"durante a consulta", [](BibliotecaComGancho& b) { b.consultaFalha = true; }, false,
+         {"BuscaMDFe", "infMDFeSupl"}, false},
+        {"depois da autorização", [](BibliotecaComGancho&) {}, false, {"infMDFeSupl"}, false},
+    };
+    int n = 0;
+    for (const Passo& p : passos)
+        for (const bool naOutra : {false, true}) {
+            SCOPED_TRACE(std::string(p.nome) + (naOutra ? " / outra estação" : " / mesma estação"));
+            this->roteiro->suplementos.clear();
+            const qlonglong m = this->manifesto(QStringLiteral("0009%1").arg(++n, 2, 10, QLatin1Char('0')));
+            const QString k = this->chave(m);
+            BibliotecaComGancho parada(this->roteiro);
+            p.parar(parada);
+            try {
+                fiscal::EmitirMDFe(this->d, parada, this->pedido(m, QVariant()));
+            } catch (const ErroComMensagem&) {
+            }
+            if (p.marcaSemRecibo) this->exec(QStringLiteral("UPDATE MDFeCabecalho SET Enviado = 'T' WHERE MDfe = ?"), {m});
+            const QString lote = this->config(QStringLiteral("LoteMDFE"));
+            this->roteiro->chamadas.clear();
+            this->respostas.limpar();
+            auto w = this->janela(m, naOutra ? outra.get() : nullptr);
+            w->SBRegistrar->click();
+            EXPECT_EQ(this->roteiro->metodos(), p.chamadas);
+            EXPECT_EQ(this->respostas.textos().filter(QStringLiteral("alterado")), QStringList());
+            EXPECT_EQ(this->marcas(m).value(0), QString());
+            EXPECT_EQ(this->marcas(m).value(4), bibliotecamdfe::BibliotecaMDFeLocal::ProtocoloDe(k));
+            EXPECT_EQ(w->TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).AsString(),
+                      bibliotecamdfe::BibliotecaMDFeLocal::ProtocoloDe(k));
+            EXPECT_EQ(this->config(QStringLiteral("LoteMDFE")) != lote, p.novoLote);
+        }
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
+}
+
+}
