@@ -31,13 +31,14 @@ private:
     void retomar(const EnvioPendenteMDFe& envio);
     void enviar(const QString& documento, const QString& chave);
     void consultar(const QString& recibo, const QString& resultado, const QString& dataHora, const QString& chave);
-    void liberar();
+    void liberar(const QString& recibo);
     QString protocoloGuardado() const;
     QString log() const { return ArquivoEm(m_p.pasta, QStringLiteral("Rec"), QStringLiteral("Log_rec.xml")); }
 
     db::Database& m_banco;
     bibliotecamdfe::IMdfeLibrary& m_biblioteca;
     const PedidoEmissaoMDFe& m_p;
+    ManifestoMDFe m_enviado;   // the manifest the document sent was written from
 };
 
 void EmissaoManifesto::executar()
@@ -48,7 +49,8 @@ void EmissaoManifesto::executar()
     // What the authority would refuse is told before anything is counted,
     // written or sent: a closed or cancelled manifest is issued no more, nor
     // is one authorised.
-    const ManifestoMDFe manifesto = LerManifesto(m_banco, m_p.mdfe);
+    m_enviado = LerManifesto(m_banco, m_p.mdfe);
+    const ManifestoMDFe& manifesto = m_enviado;
     if (const QString fechado = RecusaManifestoFechado(manifesto.cabecalho.Texto(QStringLiteral("Encerrado")),
                                                        manifesto.cabecalho.Texto(QStringLiteral("Cancelado")));
         !fechado.isEmpty()) {
@@ -161,9 +163,9 @@ QString EmissaoManifesto::protocoloGuardado() const
     return st->next() ? st->value(0).toString().trimmed() : QString();
 }
 
-void EmissaoManifesto::liberar()
+void EmissaoManifesto::liberar(const QString& recibo)
 {
-    LiberarEnvioMDFe(m_banco, m_p.mdfe);
+    LiberarEnvioMDFe(m_banco, m_p.mdfe, recibo);
 }
 
 void EmissaoManifesto::enviar(const QString& documento, const QString& chave)
@@ -177,15 +179,16 @@ void EmissaoManifesto::enviar(const QString& documento, const QString& chave)
         // reads; a database that cannot clear the mark leaves the manifest
         // sent, for the next issue to send again.
         try {
-            liberar();
+            liberar(QString());
         } catch (...) {
         }
         throw;
     }
     // The answer is stored before the files: a file that cannot be written
     // never loses the receipt the next issue asks with.
-    if (e.status == bibliotecamdfe::LoteRecebido) GuardarReciboMDFe(m_banco, m_p.mdfe, e.recibo, e.resultado, e.dataHora.left(20));
-    else liberar();
+    if (e.status == bibliotecamdfe::LoteRecebido)
+        GuardarReciboMDFe(m_banco, m_p.mdfe, e.recibo, e.resultado, e.dataHora.left(20), chave, m_enviado);
+    else liberar(QString());
     AcrescentarLogFiscal(log(), {QStringLiteral("EnviaMDFe i = %1").arg(e.status), QStringLiteral("msg = ") + e.mensagem,
                                  QStringLiteral("retWS = ") + e.retornoWS,
                                  QStringLiteral("ResultadoWs = ") + e.resultadoWs});
@@ -205,7 +208,7 @@ void EmissaoManifesto::consultar(const QString& recibo, const QString& resultado
     // receipt: the next "Registrar MDFe" asks again.
     const bibliotecamdfe::ConsultaMDFe q =
         m_biblioteca.BuscaMDFe(AutorizadorMDFe, m_p.ambiente, r.certificado, VersaoMDFe, recibo, resultado);
-    if (q.status != bibliotecamdfe::Autorizado && q.status != bibliotecamdfe::AutorizadoLote) liberar();
+    if (q.status != bibliotecamdfe::Autorizado && q.status != bibliotecamdfe::AutorizadoLote) liberar(recibo);
     AcrescentarLogFiscal(log(), {QStringLiteral("BuscaMDFe i = %1").arg(q.status), QStringLiteral("cMsg = ") + q.mensagem,
                                  QStringLiteral("retWS = ") + q.retornoWS,
                                  QStringLiteral("ResultadoWs = ") + q.resultadoWs});

@@ -505,37 +505,62 @@ void MarcarMDFeEnviado(db::Database& banco, qlonglong mdfe, const QVariant& prot
 }
 
 namespace {
-// The manifest still sent and awaiting the answer, held.
-db::Expect aindaEnviado(db::Database& banco, qlonglong mdfe)
+// The manifest as a document is written from it: the marks of a send
+// (the key it went under, the mark, what the authority returned) left out.
+ManifestoMDFe semMarcasDoEnvio(ManifestoMDFe m)
 {
-    db::Expect e(banco, QStringLiteral("MDFeCabecalho"));
-    e.equals(QStringLiteral("MDfe"), mdfe).equals(QStringLiteral("Enviado"), QStringLiteral("T"));
-    return e;
+    for (const char* c : {"ChaveMDFe", "Enviado", "ReciboMDFe", "ResultadoEnvio", "DataHoraRecebido"})
+        m.cabecalho.Definir(QLatin1String(c), QVariant());
+    return m;
 }
 }
 
 void GuardarReciboMDFe(db::Database& banco, qlonglong mdfe, const QString& recibo, const QString& resultado,
-                       const QString& dataHora)
+                       const QString& dataHora, const QString& chave, const ManifestoMDFe& enviado)
 {
     db::inTransaction(banco, [&] {
-        aindaEnviado(banco, mdfe).lock();
         ConferirSemAutorizacao(banco, mdfe, QVariant());
+        db::sql::Statement st = db::sql::exec(
+            banco, QStringLiteral("SELECT Enviado, ReciboMDFe FROM MDFeCabecalho WHERE MDfe = ?"), {mdfe});
+        if (!st->next()) {
+            db::sql::checkFetch(*st);
+            throw db::Stale(QStringLiteral("MDFeCabecalho: %1 excluído").arg(mdfe));
+        }
+        const bool marcadoAinda = marcado(st->value(0));
+        const QString guardado = st->value(1).toString().trimmed();
+        if (marcadoAinda) {
+            // Another send of the same document already left its receipt:
+            // it answers for this one too, and the refusal of one send never
+            // clears a receipt it did not get (LiberarEnvioMDFe).
+            if (!guardado.isEmpty() && guardado != recibo) return;
+        } else {
+            // Another workstation's send of the same document was refused
+            // meanwhile and opened the manifest; this one was received, so
+            // the manifest is held again, provided nothing of it changed
+            // since the document was written (nor was it closed or cancelled).
+            ConferirManifestoAberto(banco, mdfe);
+            if (!(semMarcasDoEnvio(LerManifesto(banco, mdfe)) == semMarcasDoEnvio(enviado)))
+                throw db::Stale(QStringLiteral("MDFeCabecalho: %1 alterado desde o envio").arg(mdfe));
+        }
         db::sql::exec(banco,
-                      QStringLiteral("UPDATE MDFeCabecalho SET ReciboMDFe = ?, ResultadoEnvio = ?, DataHoraRecebido = ? "
-                                     "WHERE MDfe = ?"),
-                      {recibo, resultado, dataHora, mdfe});
+                      QStringLiteral("UPDATE MDFeCabecalho SET Enviado = 'T', ChaveMDFe = ?, ReciboMDFe = ?, "
+                                     "ResultadoEnvio = ?, DataHoraRecebido = ? WHERE MDfe = ?"),
+                      {chave, recibo, resultado, dataHora, mdfe});
     });
 }
 
-void LiberarEnvioMDFe(db::Database& banco, qlonglong mdfe)
+void LiberarEnvioMDFe(db::Database& banco, qlonglong mdfe, const QString& recibo)
 {
     db::inTransaction(banco, [&] {
-        // Another workstation's answer stored meanwhile stays as it is.
+        // Another workstation's answer stored meanwhile stays as it is, and
+        // so does the receipt of another send of the document: that send was
+        // received and its answer is still to come.
         db::sql::exec(banco,
                       QStringLiteral("UPDATE MDFeCabecalho SET Enviado = NULL, ReciboMDFe = NULL, ResultadoEnvio = NULL, "
                                      "DataHoraRecebido = NULL WHERE MDfe = ? AND Enviado = 'T' "
-                                     "AND (Protocolo IS NULL OR TRIM(Protocolo) = '')"),
-                      {mdfe});
+                                     "AND (Protocolo IS NULL OR TRIM(Protocolo) = '') "
+                                     "AND (ReciboMDFe IS NULL OR TRIM(ReciboMDFe) = '' OR ReciboMDFe = ?)"),
+                      {mdfe, recibo});
     });
 }
 

@@ -192,16 +192,22 @@ std::optional<EnvioPendenteMDFe> EnvioPendente(const ManifestoMDFe& m);
 // authority receives it.
 void MarcarMDFeEnviado(db::Database& banco, qlonglong mdfe, const QVariant& protocoloMostrado,
                        const ManifestoMDFe& lido, const QString& chave);
-// Keeps what the authority returned for the send (its receipt, the send's
-// result, the reception time that becomes `DataHoraEmissao` once
-// authorised) while the manifest is still sent and not authorised
-// (db::Stale otherwise: another workstation stored its answer meanwhile).
+// Keeps what the authority returned for the send of the document `chave`
+// written from `enviado` (its receipt, the send's result, the reception
+// time that becomes `DataHoraEmissao` once authorised) while the manifest
+// is not authorised (db::Stale otherwise: another workstation stored its
+// answer meanwhile). A receipt another send of the same document left is
+// kept. A manifest another workstation's refused send opened meanwhile is
+// marked sent again while it is still as the document was written
+// (db::Stale when it changed): the authority holds that document.
 void GuardarReciboMDFe(db::Database& banco, qlonglong mdfe, const QString& recibo, const QString& resultado,
-                       const QString& dataHora);
-// The answer was a refusal, or the send never reached the authority: the
-// manifest is open again, as before the send (no receipt, no reception
-// time). Nothing when another workstation has stored an answer meanwhile.
-void LiberarEnvioMDFe(db::Database& banco, qlonglong mdfe);
+                       const QString& dataHora, const QString& chave, const ManifestoMDFe& enviado);
+// The answer to the send that got `recibo` (empty: a send refused or failed
+// as a call) was a refusal: the manifest is open again, as before the send
+// (no receipt, no reception time). Nothing when another workstation has
+// stored an answer meanwhile, or the receipt of another send of the same
+// document, whose answer is still to come.
+void LiberarEnvioMDFe(db::Database& banco, qlonglong mdfe, const QString& recibo);
 // Stores the authorisation of the issue (`DataHoraEmissao`, `Protocolo`)
 // and ends the send, in one transaction, while the manifest still has the
 // protocol shown.

@@ -159,9 +159,15 @@ void TFMDFEletronico::emitirMDFe()
     p.enderecoQRCode = ajustes.EnderecoQRCodeMDFe;
     p.relogio = Relogio;
     ResultadoEmissaoMDFe r;
-    {
+    try {
         ui::CursorEspera espera;
         r = EmitirMDFe(m_banco, *biblioteca, p);
+    } catch (...) {
+        // A call that failed after the send marked the manifest, or after
+        // its answer was stored: the clerk reads the error over the header
+        // as it is stored now, not as it was before the click.
+        atualizarCabecalho();
+        throw;
     }
     certificadoRetido() = r.certificado;
     // The send marks the header and its answer clears or authorises it:

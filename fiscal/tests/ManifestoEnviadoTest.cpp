@@ -761,3 +761,247 @@ TYPED_TEST(ManifestoEnviado, JanelaDeUmManifestoEnviado)
 }
 
 }
+
+namespace manifestoenviado {
+
+// Two workstations, one send: A's document is out when B presses
+// "Registrar MDFe" on the manifest it finds sent with no receipt yet, and
+// B's own attempt ends without an answer for A's document (B's send
+// refused, B's query not approving it). A's send was received: its receipt
+// is kept and its answer stored, and A's clerk is not told of a change.
+// A receipt a send left is cleared only by the answer to that receipt.
+TYPED_TEST(ManifestoEnviado, RecusaDeOutraEstacaoNaoLiberaOEnvio)
+{
+    auto outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepararB;
+    };
+    const QList<Caso> casos = {
+        {"envio de B recusado", [this] { this->roteiro->envios.push_back({.status = 108, .mensagem = "Serviço paralisado"}); }},
+        {"consulta de B não aprovada", [this] { this->roteiro->consultas.push_back({.status = 204, .retornoWS = "Duplicidade"}); }},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        this->roteiro->envios.clear();
+        this->roteiro->consultas.clear();
+        const qlonglong m = this->manifesto(QStringLiteral("00080%1").arg(++n));
+        const QString k = this->chave(m);
+        BibliotecaComGancho a(this->roteiro);
+        a.noEnvio = [&] {
+            c.prepararB();
+            BibliotecaComGancho b(this->roteiro);
+            const fiscal::ResultadoEmissaoMDFe rb = fiscal::EmitirMDFe(*outra, b, this->pedido(m, QVariant()));
+            EXPECT_NE(rb.desfecho, fiscal::DesfechoEmissaoMDFe::Autorizado);
+        };
+        fiscal::ResultadoEmissaoMDFe r;
+        QString erroA;
+        try {
+            r = fiscal::EmitirMDFe(this->d, a, this->pedido(m, QVariant()));
+        } catch (const ErroComMensagem& e) {
+            erroA = e.mensagem();
+        }
+        EXPECT_EQ(erroA, QString());
+        EXPECT_EQ(r.desfecho, fiscal::DesfechoEmissaoMDFe::Autorizado);
+        EXPECT_EQ(this->marcas(m), (QStringList{"", "", "", this->marcas(m).value(3),
+                                                bibliotecamdfe::BibliotecaMDFeLocal::ProtocoloDe(k)}));
+        EXPECT_FALSE(this->marcas(m).value(3).isEmpty());
+    }
+
+    // The refusal of a send clears the mark only while no other send of
+    // the document left its receipt, or the receipt is the refused one's.
+    const qlonglong m = this->manifesto(QStringLiteral("000809"));
+    const QString recibo = bibliotecamdfe::BibliotecaMDFeLocal::ReciboDe(this->chave(m));
+    struct Liberacao {
+        const char* nome;
+        bool comRecibo;        // the manifest holds a send's receipt
+        QString recusado;      // the receipt of the send whose answer was a refusal
+        bool liberado;
+    };
+    const Liberacao liberacoes[] = {
+        {"sem recibo, envio recusado", false, QString(), true},
+        {"recibo de outro envio, envio recusado", true, QString(), false},
+        {"recibo de outro envio, consulta de outro recibo", true, QStringLiteral("999999999999999"), false},
+        {"consulta do próprio recibo não aprovada", true, recibo, true},
+    };
+    for (const Liberacao& l : liberacoes) {
+        SCOPED_TRACE(l.nome);
+        this->marcarEnviado(m);
+        if (!l.comRecibo) this->exec(QStringLiteral("UPDATE MDFeCabecalho SET ReciboMDFe = NULL WHERE MDfe = ?"), {m});
+        fiscal::LiberarEnvioMDFe(*outra, m, l.recusado);
+        EXPECT_EQ(this->marcas(m).value(0), l.liberado ? u"" : u"T");
+        EXPECT_EQ(this->marcas(m).value(1).isEmpty(), l.liberado || !l.comRecibo);
+    }
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
+}
+
+}
+
+namespace manifestoenviado {
+
+// Two workstations type in the header of one open manifest, each after
+// "Alterar": the first to save keeps what it typed; the second is told
+// the manifest was changed by another user, writes nothing and then shows
+// the first one's header. No typed value is lost unseen.
+TYPED_TEST(ManifestoEnviado, DuasEstacoesAlteramOCabecalho)
+{
+    auto outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    const qlonglong m = this->manifesto();
+    auto a = this->janela(m);
+    auto b = this->janela(m, outra.get());
+    ASSERT_TRUE(janelateste::Abrir(*a));
+    auto digitarEm = [](fiscal::TFMDFEletronico& w, const char* campo, const QString& texto) {
+        w.DBNavigator4->Clicar(ui::DBNavigator::Alterar);
+        ui::DBEdit* e = w.Edit(QLatin1String(campo));
+        e->setFocus();
+        e->selectAll();
+        janelateste::digitar(e, texto);
+        janelateste::tecla(e, Qt::Key_Tab);
+    };
+    digitarEm(*a, "Condutor", QStringLiteral("MARIA SOUZA"));
+    digitarEm(*b, "PlacaPrincipal", QStringLiteral("XYZ9K88"));
+    a->DBNavigator5->Clicar(ui::DBNavigator::Gravar);
+    EXPECT_EQ(this->respostas.textos(), QStringList());
+    b->DBNavigator5->Clicar(ui::DBNavigator::Gravar);
+    EXPECT_EQ(this->respostas.textos(), QStringList{db::staleMessage()});
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Condutor FROM MDFeCabecalho WHERE MDfe = ?"), {m}).toString(),
+              QStringLiteral("MARIA SOUZA"));
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT PlacaPrincipal FROM MDFeCabecalho WHERE MDfe = ?"), {m}).toString(),
+              QStringLiteral("ABC1D23"));
+    // B reads it again and types its change over what A saved.
+    EXPECT_EQ(b->TMDFeCabecalho.FieldByName(QStringLiteral("Condutor")).AsString(), QStringLiteral("MARIA SOUZA"));
+    this->respostas.limpar();
+    if (b->TMDFeCabecalho.state() != db::State::Browse) b->TMDFeCabecalho.Cancel();
+    digitarEm(*b, "PlacaPrincipal", QStringLiteral("XYZ9K88"));
+    b->DBNavigator5->Clicar(ui::DBNavigator::Gravar);
+    EXPECT_EQ(this->respostas.textos(), QStringList());
+    EXPECT_EQ(this->valor(QStringLiteral("SELECT Condutor || PlacaPrincipal FROM MDFeCabecalho WHERE MDfe = ?"), {m}).toString(),
+              QStringLiteral("MARIA SOUZAXYZ9K88"));
+    b.reset();
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
+}
+
+}
+
+namespace manifestoenviado {
+
+// "Registrar MDFe" ended by a call that fails as a call after the send had
+// marked the manifest (the query) or after the answer had authorised it
+// (the DAMDFE's QR code asked again): the clerk reads the call's error,
+// and the window shows the manifest as it is now stored, so the next
+// click goes on from there: a sent manifest is not taken into edit, an
+// authorised one is printed again.
+TYPED_TEST(ManifestoEnviado, JanelaDepoisDeUmaChamadaQueFalha)
+{
+    struct Caso {
+        const char* nome;
+        bool jaEnviado;   // found sent with its receipt
+        std::function<void(BibliotecaComGancho&)> falhar;
+        bool autorizado;  // the answer was stored before the failure
+    };
+    const auto erro = [] { throw fiscal::ErroFiscal(QStringLiteral("Falha na comunicação com o componente do MDF-e.")); };
+    const QList<Caso> casos = {
+        {"consulta falha depois do envio", false, [](BibliotecaComGancho& b) { b.consultaFalha = true; }, false},
+        {"QR code falha depois da autorização", true, [erro](BibliotecaComGancho& b) { b.noSuplemento = erro; }, true},
+    };
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const qlonglong m = this->manifesto(QStringLiteral("00090%1").arg(++n));
+        const QString k = this->chave(m);
+        if (c.jaEnviado) this->marcarEnviado(m);
+        const QString nome = QStringLiteral("Falha%1").arg(n);
+        bibliotecamdfe::RegistrarBibliotecaMDFe(nome, [this, &c] {
+            auto b = std::make_unique<BibliotecaComGancho>(this->roteiro);
+            c.falhar(*b);
+            return b;
+        });
+        this->definir(QStringLiteral("BibliotecaMDFe"), nome);
+        auto w = this->janela(m);
+        this->respostas.limpar();
+        w->SBRegistrar->click();
+        EXPECT_EQ(this->respostas.textos(), QStringList{QStringLiteral("Falha na comunicação com o componente do MDF-e.")});
+        EXPECT_EQ(this->marcas(m).value(4).isEmpty(), !c.autorizado);
+        EXPECT_EQ(w->TMDFeCabecalho.FieldByName(QStringLiteral("Enviado")).AsString(), c.autorizado ? u"" : u"T");
+        EXPECT_EQ(w->Edit(QStringLiteral("Protocolo"))->text(),
+                  c.autorizado ? bibliotecamdfe::BibliotecaMDFeLocal::ProtocoloDe(k) : QString());
+        this->respostas.limpar();
+        if (c.autorizado) {
+            w->SBRegistrar->click();
+            EXPECT_EQ(this->respostas.textos().value(0), QStringLiteral("MDFe já emitido, será apenas impresso"));
+        } else {
+            w->DBNavigator4->Clicar(ui::DBNavigator::Alterar);
+            EXPECT_EQ(w->TMDFeCabecalho.state(), db::State::Browse);
+            EXPECT_EQ(this->respostas.textos(), QStringList{fiscal::MensagemMDFeEnviado});
+        }
+        w.reset();
+        bibliotecamdfe::RegistrarBibliotecaMDFe(nome, {});
+        this->definir(QStringLiteral("BibliotecaMDFe"), QStringLiteral("Teste"));
+    }
+}
+
+}
+
+namespace manifestoenviado {
+
+// The program stopped at each step of an issue, then "Registrar MDFe"
+// pressed again on the same workstation or on another: each goes on from
+// what the stopped one stored, and ends authorised with one protocol; only
+// an issue stopped before the send counts a new batch.
+TYPED_TEST(ManifestoEnviado, ParadoEmCadaPassoERegistradoDeNovo)
+{
+    auto outra = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outra);
+    struct Passo {
+        const char* nome;
+        std::function<void(BibliotecaComGancho&)> parar;   // the stopped issue's library
+        bool marcaSemRecibo;   // a stop while the send ran: the mark, no receipt
+        QStringList chamadas;  // what the next click asks
+        bool novoLote;
+    };
+    const QList<Passo> passos = {
+        {"antes do envio (QR code)", [this](BibliotecaComGancho&) { this->roteiro->suplementos.push_back({.status = 6201}); },
+         false, {"infMDFeSupl", "EnviaMDFe", "BuscaMDFe"}, true},
+        {"durante o envio", [](BibliotecaComGancho& b) { b.envioFalha = true; }, true,
+         {"EnviaMDFe", "BuscaMDFe", "infMDFeSupl"}, false},
+        {"durante a consulta", [](BibliotecaComGancho& b) { b.consultaFalha = true; }, false,
+         {"BuscaMDFe", "infMDFeSupl"}, false},
+        {"depois da autorização", [](BibliotecaComGancho&) {}, false, {"infMDFeSupl"}, false},
+    };
+    int n = 0;
+    for (const Passo& p : passos)
+        for (const bool naOutra : {false, true}) {
+            SCOPED_TRACE(std::string(p.nome) + (naOutra ? " / outra estação" : " / mesma estação"));
+            this->roteiro->suplementos.clear();
+            const qlonglong m = this->manifesto(QStringLiteral("0009%1").arg(++n, 2, 10, QLatin1Char('0')));
+            const QString k = this->chave(m);
+            BibliotecaComGancho parada(this->roteiro);
+            p.parar(parada);
+            try {
+                fiscal::EmitirMDFe(this->d, parada, this->pedido(m, QVariant()));
+            } catch (const ErroComMensagem&) {
+            }
+            if (p.marcaSemRecibo) this->exec(QStringLiteral("UPDATE MDFeCabecalho SET Enviado = 'T' WHERE MDfe = ?"), {m});
+            const QString lote = this->config(QStringLiteral("LoteMDFE"));
+            this->roteiro->chamadas.clear();
+            this->respostas.limpar();
+            auto w = this->janela(m, naOutra ? outra.get() : nullptr);
+            w->SBRegistrar->click();
+            EXPECT_EQ(this->roteiro->metodos(), p.chamadas);
+            EXPECT_EQ(this->respostas.textos().filter(QStringLiteral("alterado")), QStringList());
+            EXPECT_EQ(this->marcas(m).value(0), QString());
+            EXPECT_EQ(this->marcas(m).value(4), bibliotecamdfe::BibliotecaMDFeLocal::ProtocoloDe(k));
+            EXPECT_EQ(w->TMDFeCabecalho.FieldByName(QStringLiteral("Protocolo")).AsString(),
+                      bibliotecamdfe::BibliotecaMDFeLocal::ProtocoloDe(k));
+            EXPECT_EQ(this->config(QStringLiteral("LoteMDFE")) != lote, p.novoLote);
+        }
+    db::sql::dropCache(outra->connectionName());
+    outra->close();
+}
+
+}
