@@ -155,7 +155,7 @@ public:
         navegar(w, "Primeiro");
         for (size_t i = 0; i < std::size(kDocumentos); ++i) {
             const QString chave = w.TVendas.FieldByName(QStringLiteral("Chave")).AsString();
-            SCOPED_TRACE(QStringLiteral("%1, documento %2").arg(QLatin1String(passo), chave).toStdString());
+            SCOPED_TRACE(QStringLiteral("%1, documento %2").arg(QString::fromUtf8(passo), chave).toStdString());
             QStringList esperado = gravado(this->d, chave);
             esperado << QString(esperado[1]).replace(u'.', u',');
             EXPECT_EQ(mostrado(w), esperado);
@@ -177,35 +177,40 @@ TYPED_TEST(ListaConhecimentos, CadaDocumentoMostraOQueSuasLinhasGravadasDao)
 
     // An NF-e weight corrected on one document and the grid left: that
     // document follows its new weight, every other one stays as stored.
-    ASSERT_TRUE(w.TVendas.Locate(QStringLiteral("Chave"), kCorrigido));
-    w.AfterScroll();
-    ui::GradeEdicao* g = w.DBGNotas();
-    g->setCurrentIndex(g->model()->index(0, 1));
-    ASSERT_TRUE(g->Digitar(0, 1, QStringLiteral("350")));
-    g->setCurrentIndex(g->model()->index(1, 1));
-    w.DBGNotasExit();
-    EXPECT_EQ(this->respostas.textos(), QStringList());
-    {
+    auto corrigir = [&](const char* peso, const char* passo) {
+        ASSERT_TRUE(w.TVendas.Locate(QStringLiteral("Chave"), kCorrigido));
+        w.AfterScroll();
+        ui::GradeEdicao* g = w.DBGNotas();
+        g->setCurrentIndex(g->model()->index(0, 1));
+        ASSERT_TRUE(g->Digitar(0, 1, QLatin1String(peso)));
+        g->setCurrentIndex(g->model()->index(1, 1));
+        w.DBGNotasExit();
+        EXPECT_EQ(this->respostas.textos(), QStringList());
         QStringList esperado = this->gravado(this->d, kCorrigido);
         esperado << QString(esperado[1]).replace(u'.', u',');
-        EXPECT_EQ(this->mostrado(w), esperado) << "corrigido";
-    }
-    EXPECT_EQ(this->lista(w), lista) << "corrigido";
+        EXPECT_EQ(this->mostrado(w), esperado) << passo;
+        EXPECT_EQ(this->lista(w), lista) << passo;
+    };
+    corrigir("350", "corrigido");
     this->percorrer(w, "corrigido");
 
     // Another workstation changes a document of the list (its "F. Valor"
-    // and another figure) and posts it; this one moves to it and reads the
-    // list again.
+    // and another figure) and posts it; this one corrects its own document
+    // again, moves to the other's and reads the list again.
     auto outraEstacao = bancoteste::OutraEstacao(this->d);
     ASSERT_TRUE(outraEstacao);
     db::Database& outra = *outraEstacao;
     db::sql::exec(outra, QStringLiteral("UPDATE Estoque SET CCadastro = 777 WHERE Chave1 = ?"), {kDaOutra});
     db::sql::exec(outra, QStringLiteral("UPDATE Vendas SET Outros = 33 WHERE Chave = ?"), {kDaOutra});
     sales::GravarLancamento(outra, kDaOutra);
+    corrigir("400", "corrigido depois da outra estação");
     this->percorrer(w, "outra estação");
     w.TVendas.Refresh();
     EXPECT_EQ(this->lista(w), lista) << "lida de novo";
     this->percorrer(w, "lida de novo");
+    ASSERT_TRUE(w.TVendas.Locate(QStringLiteral("Chave"), kDaOutra));
+    w.AfterScroll();
+    janelateste::Foto(w, QStringLiteral("conhecimento-lista-outra-estacao"));
 }
 
 }
