@@ -208,8 +208,8 @@ TYPED_TEST(ListaConhecimentos, CadaDocumentoMostraOQueSuasLinhasGravadasDao)
     w.TVendas.Refresh();
     EXPECT_EQ(this->lista(w), lista) << "lida de novo";
     this->percorrer(w, "lida de novo");
-    ASSERT_TRUE(w.TVendas.Locate(QStringLiteral("Chave"), kDaOutra));
-    w.AfterScroll();
+    this->navegar(w, "Primeiro");
+    ASSERT_EQ(w.TVendas.FieldByName(QStringLiteral("Chave")).AsString(), kDaOutra);
     janelateste::Foto(w, QStringLiteral("conhecimento-lista-outra-estacao"));
 }
 
