@@ -18,6 +18,7 @@
 #include "sales/EmissaoCTe.h"
 #include "sales/Partes.h"
 
+#include <QSet>
 #include <QTime>
 
 namespace sales {
@@ -247,6 +248,39 @@ LinhaServico LerLinhaServico(db::Database& banco, const QString& chave)
         l.pCadastro = moeda(banco, q.value(5));
     }
     return l;
+}
+
+QHash<QString, Currency> LerFValorGravado(db::Database& banco, const QStringList& chaves)
+{
+    // A fixed number of keys a statement (the last one repeated to fill
+    // it), so that every read is the same prepared text.
+    constexpr int kPorLeitura = 50;
+    QHash<QString, Currency> r;
+    QStringList faltam;
+    for (const QString& c : chaves)
+        if (!r.contains(c)) {
+            r.insert(c, Currency());
+            faltam << c;
+        }
+    QStringList marcas;
+    for (int i = 0; i < kPorLeitura; ++i) marcas << QStringLiteral("?");
+    const QString texto = QStringLiteral("SELECT Chave1, CCadastro FROM Estoque WHERE Tipo = ? AND Chave1 IN (%1) "
+                                         "ORDER BY Chave1, Chave2")
+                              .arg(marcas.join(QStringLiteral(", ")));
+    for (qsizetype i = 0; i < faltam.size(); i += kPorLeitura) {
+        QVariantList valores{TipoServicoFrete};
+        for (int j = 0; j < kPorLeitura; ++j) valores << faltam.at(std::min(i + j, faltam.size() - 1));
+        db::sql::Statement st = db::sql::exec(banco, texto, valores);
+        QSet<QString> lidas;   // the first stock row of a document, as LerLinhaServico takes it
+        while (st->next()) {
+            const QString chave = st->value(0).toString();
+            if (lidas.contains(chave)) continue;
+            lidas.insert(chave);
+            r.insert(chave, moeda(banco, st->value(1)));
+        }
+        db::sql::checkFetch(*st);
+    }
+    return r;
 }
 
 LinhaServico LinhaServicoDe(db::Dataset& e)

@@ -18,6 +18,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -114,6 +115,10 @@ void ConferirConhecimentoAlteravel(const Conhecimento& doc);
 Conhecimento LerConhecimento(db::Database& banco, const QString& chave);
 Conhecimento ConhecimentoDe(db::Dataset& vendas);
 LinhaServico LerLinhaServico(db::Database& banco, const QString& chave);
+// The stored "F. Valor" (`CCadastro` of the stock row LerLinhaServico
+// reads) of each document of `chaves`, read a few statements for all of
+// them instead of one a document; a document without a stock row gives 0.
+QHash<QString, Currency> LerFValorGravado(db::Database& banco, const QStringList& chaves);
 LinhaServico LinhaServicoDe(db::Dataset& estoque);
 
 // The calculation's input for a document and its stock row.

@@ -265,8 +265,8 @@ void TFVendas2::regrasCampos()
     // it: only the document's own stock row gives its "F. Valor".
     const auto gravado = [this](const QString& chave) { return fValorGravado(chave); };
     TVendas.OnCalcFields = [this, gravado](db::Dataset& v) { sales::PreencherCalculados(v, &TEstoque, gravado); };
-    TVendas.AddListener([this] { m_fValorGravado.clear(); });
-    TEstoque.AddListener([this] { m_fValorGravado.clear(); });
+    TVendas.AddListener([this] { esquecerFValores(); });
+    TEstoque.AddListener([this] { esquecerFValores(); });
     TEstoque.OnCalcFields = [this](db::Dataset& e) {
         sales::PreencherSubtotal(e, TVendas.Active() && TVendas.FieldByName(QStringLiteral("UF")).AsString() == u"T");
     };
@@ -1670,8 +1670,29 @@ void TFVendas2::TotalizarVenda() { mostrarTotal(false); }
 Currency TFVendas2::fValorGravado(const QString& chave)
 {
     auto it = m_fValorGravado.constFind(chave);
-    if (it == m_fValorGravado.cend()) it = m_fValorGravado.insert(chave, sales::LerLinhaServico(m_banco, chave).cCadastro);
-    return *it;
+    if (it != m_fValorGravado.cend()) return *it;
+    // The list is calculated again row after row: the documents it read
+    // before are read again with this one, in a few statements, not one
+    // statement a row.
+    QStringList chaves{chave};
+    if (m_fValorARelerContem.contains(chave)) {
+        chaves << m_fValorAReler;
+        m_fValorAReler.clear();
+        m_fValorARelerContem.clear();
+    }
+    const QHash<QString, Currency> lidos = sales::LerFValorGravado(m_banco, chaves);
+    for (auto l = lidos.cbegin(); l != lidos.cend(); ++l) m_fValorGravado.insert(l.key(), l.value());
+    return m_fValorGravado.value(chave);
+}
+
+void TFVendas2::esquecerFValores()
+{
+    // The documents last read stand for the rows the list calculates next
+    // (one change often empties it twice before it is read again).
+    if (m_fValorGravado.isEmpty()) return;
+    m_fValorAReler = m_fValorGravado.keys();
+    m_fValorARelerContem = QSet<QString>(m_fValorAReler.cbegin(), m_fValorAReler.cend());
+    m_fValorGravado.clear();
 }
 
 void TFVendas2::excluirParcela()

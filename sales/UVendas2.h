@@ -12,6 +12,7 @@
 #include "platform/ui/ControlesDados.h"
 
 #include <QHash>
+#include <QSet>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
@@ -160,9 +161,13 @@ private:
     bool m_buscaAberta = true;   // the box seeks issue dates until the first cycle
     QString m_chaveInserida;     // the new document posted by the NF-e grid, not yet confirmed
     // Stored "F. Valor" of documents whose stock row the detail does not
-    // stand on, by key; emptied whenever the rows shown change.
+    // stand on, by key; emptied whenever the rows shown change, its keys
+    // kept to be read again together when one of them is next needed.
     QHash<QString, Currency> m_fValorGravado;
+    QStringList m_fValorAReler;
+    QSet<QString> m_fValorARelerContem;
     Currency fValorGravado(const QString& chave);
+    void esquecerFValores();
     QStringList m_avisos;        // messages of the posting rules, shown after the commit
     ui::ModeloEdicao* m_modeloNotas = nullptr;
     QString m_nfLida;               // the NF-e row's key as its edit read it

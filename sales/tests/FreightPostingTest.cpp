@@ -686,4 +686,43 @@ TYPED_TEST(Lancamento, NovaEmissaoEFreteValorMovemAsParcelas)
     EXPECT_EQ(this->titulos().size(), 3);
 }
 
+
+// The stored "F. Valor" of many documents read together is, document by
+// document, what the one-document read gives: across more keys than one
+// statement takes, with a key repeated, a document without a stock row, one
+// with two stock rows (the first one counts) and one whose row is of
+// another kind.
+TYPED_TEST(Lancamento, FValorGravadoDeMuitosEOQueCadaUmLe)
+{
+    const QDateTime hoje(QDate::currentDate(), QTime(0, 0));
+    auto linha = [&](const QString& chave, const char* tipo, const QString& fValor) {
+        this->inserir(QStringLiteral("Estoque"), {{"Chave1", chave}, {"Tipo", QString::fromUtf8(tipo)}, {"Produto", "S1"},
+                                                 {"Quantidade", -1.0}, {"CCadastro", fValor}, {"Cancelado", "F"},
+                                                 {"Data", hoje}});
+    };
+    QStringList chaves;
+    for (int i = 1; i <= 120; ++i) {
+        const QString chave = QStringLiteral("%1").arg(i, 5, 10, QLatin1Char('0'));
+        chaves << chave;
+        if (i % 7 == 0) continue;                                   // no stock row
+        if (i % 11 == 0) {
+            linha(chave, "Saída", QStringLiteral("9"));              // a goods row only
+            continue;
+        }
+        linha(chave, "Saída2", QStringLiteral("%1.25").arg(i));
+        if (i % 13 == 0) linha(chave, "Saída2", QStringLiteral("999"));   // a second row: not the one read
+    }
+    chaves << QStringLiteral("00003") << QStringLiteral("99999");
+    const QHash<QString, Currency> lidos = sales::LerFValorGravado(this->d, chaves);
+    EXPECT_EQ(lidos.size(), 121);
+    for (const QString& chave : chaves) {
+        SCOPED_TRACE(chave.toStdString());
+        EXPECT_EQ(lidos.value(chave).toPlainString(4), sales::LerLinhaServico(this->d, chave).cCadastro.toPlainString(4));
+    }
+    EXPECT_EQ(lidos.value(QStringLiteral("00026")).toPlainString(2), QStringLiteral("26.25"));
+    EXPECT_EQ(lidos.value(QStringLiteral("00007")).toPlainString(2), QStringLiteral("0.00"));
+    EXPECT_EQ(lidos.value(QStringLiteral("00011")).toPlainString(2), QStringLiteral("0.00"));
+    EXPECT_TRUE(sales::LerFValorGravado(this->d, {}).isEmpty());
+}
+
 }
