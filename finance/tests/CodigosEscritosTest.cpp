@@ -235,6 +235,21 @@ TYPED_TEST(CodigosEscritos, CadaEscritorConfereOCodigoQueGrava)
         {"título: portador inexistente", {},
          [](Self& t) { t.titulo(QStringLiteral("00001"), QStringLiteral("01"), QStringLiteral("99")); },
          inexistente("99", "Portador", "Operações")},
+        // Codes are compared as stored: another spelling of a register's
+        // code names no row; an empty or absent code names none and is not
+        // looked up.
+        {"título: cliente sem os zeros à esquerda", {},
+         [](Self& t) { t.titulo(QStringLiteral("1"), QStringLiteral("01"), QStringLiteral("01")); },
+         inexistente("1", "Cliente", "Clientes")},
+        {"título: recebimento sem o zero à esquerda", {},
+         [](Self& t) { t.titulo(QStringLiteral("00001"), QStringLiteral("1"), QStringLiteral("01")); },
+         inexistente("1", "Recebimento", "Recebimentos")},
+        {"título: portador vazio", {},
+         [](Self& t) { t.titulo(QStringLiteral("00001"), QStringLiteral("01"), QString()); }, QStringLiteral("gravado")},
+        {"título: portador e recebimento em branco", {},
+         [](Self& t) { t.titulo(QStringLiteral("00001"), QStringLiteral("  "), QStringLiteral(" ")); }, QStringLiteral("gravado")},
+        {"caixa: conta automática em minúsculas", {}, caixa([](core::LancamentoCaixa& l) { l.despesaEscolhida = QStringLiteral("au"); }),
+         inexistente("au", "Plano de contas", "Plano de contas")},
         {"título: códigos do cadastro", {},
          [](Self& t) { t.titulo(QStringLiteral("00001"), QStringLiteral("01"), QStringLiteral("01")); }, QStringLiteral("gravado")},
         {"título acrescentado: cliente inexistente", {},
