@@ -93,7 +93,8 @@ private:
 // (never from a later "SELECT MAX" another workstation's insert can answer).
 qint64 Incluir(db::Database& banco, const QStringList& colunas, const QVariantList& valores);
 // The same for a title made of the stored title `origem` (the parts of a
-// partial settlement, its interest): a code it carries unchanged from
+// partial settlement, interest charged on it, a split's instalments, the
+// title a unification makes, the title of a returned cheque): a code it carries unchanged from
 // `origem` names what the title it came from named, and is not looked up
 // again, so a title of an older version whose client left the register
 // is still settled; a code of its own is looked up as Incluir does.

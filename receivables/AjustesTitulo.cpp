@@ -180,7 +180,7 @@ void DevolverCheques(db::Database& banco, const QList<qint64>& chaves, bool sele
         if (!selecao) novo.definir(QStringLiteral("Portador"), d.operacao);
         novo.definir(QStringLiteral("CGCCheque"), t.valor(QStringLiteral("CGCCheque")));
         if (!selecao) novo.definir(QStringLiteral("Criador"), criador::ChequeDevolvido);
-        InserirTitulo(banco, novo);
+        InserirParteDoTitulo(banco, t.chave2(), novo);
         ++feitos;
         if (aposTitulo) aposTitulo(feitos, int(chaves.size()));
     }

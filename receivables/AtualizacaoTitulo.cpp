@@ -31,7 +31,7 @@ qint64 inserirJuros(db::Database& banco, const Titulo& titulo, const ParametrosJ
         .definir(QStringLiteral("Valor"), ValorJuros(titulo.dinheiro(QStringLiteral("Valor")), p.percentual, p.valor))
         .definir(QStringLiteral("Origem"), origem::Juros)
         .definir(QStringLiteral("PlanoContas"), plano);
-    return InserirTitulo(banco, c);
+    return InserirParteDoTitulo(banco, titulo.chave2(), c);
 }
 
 }

@@ -180,7 +180,7 @@ QList<qint64> GravarParcelamento(db::Database& banco, qint64 chave2, const QList
                                                                                                 : QVariant())
                 .definir(QStringLiteral("Origem"), origem::Parcial);
             if (!p.cheque.trimmed().isEmpty()) c.definir(QStringLiteral("Cobranca"), opcoes.hoje);
-            novos << InserirTitulo(banco, c);
+            novos << InserirParteDoTitulo(banco, chave2, c);
             // The payment method and the financial operation typed are
             // rows of their registers.
             db::ConferirCodigos(banco, car::Tabela, {QStringLiteral("Tipo"), QStringLiteral("Portador")},
@@ -279,7 +279,7 @@ ResultadoUnificacao UnificarTitulos(db::Database& banco, const QList<qint64>& ti
         if (opcoes.mssql && referencia.texto(QStringLiteral("Criador")) == criador::VendaBalcao)
             c.definir(QStringLiteral("Criador"), criador::VendaBalcao);
         c.definir(QStringLiteral("Cancelado"), QStringLiteral("F"));
-        r.titulo = InserirTitulo(banco, c);
+        r.titulo = InserirParteDoTitulo(banco, referencia.chave2(), c);
         if (opcoes.antesDeConfirmar) opcoes.antesDeConfirmar();
     });
     return r;

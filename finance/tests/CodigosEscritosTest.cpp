@@ -7,15 +7,19 @@
 // registers, the cash book's own account "AU" and the archive's own
 // operation "AM" writes. Rows an older version stored with a code no
 // register holds any more are still settled (whole, in part, with
-// interest), marked for the bank, read and archived. One table of cases,
-// both back-ends.
+// interest), charged interest, split, unified, returned as a cheque, marked
+// for the bank, read and archived, while a code of its own such a path
+// writes is still looked up. One table of cases, both back-ends.
 #include "core/ArquivoMorto.h"
 #include "core/InsercaoComChave.h"
 #include "core/LancamentoCaixa.h"
 #include "core/Titulos.h"
 #include "core/testsupport/BancoAplicacao.h"
 #include "finance/TabelasFinanceiro.h"
+#include "receivables/AjustesTitulo.h"
+#include "receivables/AtualizacaoTitulo.h"
 #include "receivables/BaixaTitulos.h"
+#include "receivables/Parcelamento.h"
 #include "receivables/TitulosReceber.h"
 #include "platform/db/Referencias.h"
 #include "platform/db/Transaction.h"
@@ -157,6 +161,55 @@ TYPED_TEST(CodigosEscritos, CadaEscritorConfereOCodigoQueGrava)
                                                 q->value(2).isNull() ? QStringLiteral("aberto") : QStringLiteral("baixado"));
         return r.join(u", ");
     };
+    // A second título of document 00007 for the same client (unification).
+    const auto doisTitulosAntigos = [tituloAntigo](Self& t) {
+        tituloAntigo({})(t);
+        t.inserir(QStringLiteral("CAReceber"),
+                  {{"Chave", "00007"}, {"Documento", "000007B"}, {"Cliente", "00002"}, {"Tipo", "01"}, {"Portador", "01"},
+                   {"Valor", 50.0}, {"Emissao", QDate(2020, 1, 10)}, {"Vencimento", QDate(2020, 3, 10)},
+                   {"Cancelado", "F"}});
+    };
+    const auto juros = [](Self& t) {
+        const std::optional<receivables::Titulo> lido = receivables::LerTitulo(t.d, t.chaveAntiga());
+        receivables::ParametrosJuros p;
+        p.valor = Currency::fromInt(5);
+        p.vencimento = QDate(2020, 3, 10);
+        p.emissao = QDate(2020, 2, 20);
+        receivables::AtualizacaoTitulo(t.d, *lido, p);
+    };
+    const auto unificar = [](Self& t) {
+        QList<qint64> chaves;
+        db::sql::Statement q = db::sql::exec(t.d, QStringLiteral("SELECT Chave2 FROM CAReceber WHERE Chave = '00007' ORDER BY Chave2"));
+        while (q->next()) chaves << q->value(0).toLongLong();
+        receivables::OpcoesUnificacao o;
+        o.hoje = QDate(2020, 2, 20);
+        receivables::UnificarTitulos(t.d, chaves, QDate(2020, 4, 10), o);
+    };
+    const auto devolverCheque = [](const char* operacao) {
+        return [operacao](Self& t) {
+            receivables::DevolucaoCheque d;
+            d.data = QDate(2020, 2, 20);
+            d.operacao = QString::fromLatin1(operacao);
+            receivables::DevolverCheques(t.d, {t.chaveAntiga()}, false, d, {});
+        };
+    };
+    const auto parcelar = [](const char* tipo, const char* portador) {
+        return [tipo, portador](Self& t) {
+            QList<receivables::Parcela> ps;
+            for (int i : {1, 2}) {
+                receivables::Parcela p;
+                p.vencimento = QDate(2020, 2 + i, 10);
+                p.documento = QStringLiteral("000007-%1").arg(i);
+                p.tipo = QString::fromLatin1(tipo);
+                p.portador = QString::fromLatin1(portador);
+                p.valor = Currency::fromInt(50);
+                ps << p;
+            }
+            receivables::OpcoesParcelamento o;
+            o.hoje = QDate(2020, 2, 20);
+            receivables::GravarParcelamento(t.d, t.chaveAntiga(), ps, o);
+        };
+    };
     const QList<Caso> casos = {
         {"caixa: operação inexistente", {}, caixa([](core::LancamentoCaixa& l) { l.operacao = QStringLiteral("ZZ"); }),
          inexistente("ZZ", "Operação", "Operações")},
@@ -182,6 +235,21 @@ TYPED_TEST(CodigosEscritos, CadaEscritorConfereOCodigoQueGrava)
         {"título: portador inexistente", {},
          [](Self& t) { t.titulo(QStringLiteral("00001"), QStringLiteral("01"), QStringLiteral("99")); },
          inexistente("99", "Portador", "Operações")},
+        // Codes are compared as stored: another spelling of a register's
+        // code names no row; an empty or absent code names none and is not
+        // looked up.
+        {"título: cliente sem os zeros à esquerda", {},
+         [](Self& t) { t.titulo(QStringLiteral("1"), QStringLiteral("01"), QStringLiteral("01")); },
+         inexistente("1", "Cliente", "Clientes")},
+        {"título: recebimento sem o zero à esquerda", {},
+         [](Self& t) { t.titulo(QStringLiteral("00001"), QStringLiteral("1"), QStringLiteral("01")); },
+         inexistente("1", "Recebimento", "Recebimentos")},
+        {"título: portador vazio", {},
+         [](Self& t) { t.titulo(QStringLiteral("00001"), QStringLiteral("01"), QString()); }, QStringLiteral("gravado")},
+        {"título: portador e recebimento em branco", {},
+         [](Self& t) { t.titulo(QStringLiteral("00001"), QStringLiteral("  "), QStringLiteral(" ")); }, QStringLiteral("gravado")},
+        {"caixa: conta automática em minúsculas", {}, caixa([](core::LancamentoCaixa& l) { l.despesaEscolhida = QStringLiteral("au"); }),
+         inexistente("au", "Plano de contas", "Plano de contas")},
         {"título: códigos do cadastro", {},
          [](Self& t) { t.titulo(QStringLiteral("00001"), QStringLiteral("01"), QStringLiteral("01")); }, QStringLiteral("gravado")},
         {"título acrescentado: cliente inexistente", {},
@@ -229,6 +297,20 @@ TYPED_TEST(CodigosEscritos, CadaEscritorConfereOCodigoQueGrava)
                                {QStringLiteral("00007"), QStringLiteral("00002"), QStringLiteral("99"), 10.0});
          },
          inexistente("99", "Portador", "Operações")},
+        {"título antigo de cliente excluído: juros de Atualizar", tituloAntigo({}), juros, QStringLiteral("gravado"),
+         titulosAntigos, QStringLiteral("00002 100.00 aberto, 00002 5.00 aberto")},
+        {"títulos antigos de cliente excluído: unificação", doisTitulosAntigos, unificar, QStringLiteral("gravado"),
+         titulosAntigos, QStringLiteral("00002 100.00 baixado, 00002 50.00 baixado, 00002 150.00 aberto")},
+        {"título antigo de cliente excluído: cheque devolvido", tituloAntigo(QDate(2020, 2, 10)), devolverCheque("01"),
+         QStringLiteral("gravado"), titulosAntigos, QStringLiteral("00002 100.00 baixado, 00002 100.00 aberto")},
+        {"título antigo: cheque devolvido a operação inexistente", tituloAntigo(QDate(2020, 2, 10)), devolverCheque("99"),
+         inexistente("99", "Operação", "Operações")},
+        {"título antigo de cliente excluído: parcelamento", tituloAntigo({}), parcelar("", ""), QStringLiteral("gravado"),
+         titulosAntigos, QStringLiteral("00002 100.00 baixado, 00002 50.00 aberto, 00002 50.00 aberto")},
+        {"título antigo: parcela com portador seu inexistente", tituloAntigo({}), parcelar("", "99"),
+         inexistente("99", "Portador", "Operações")},
+        {"título antigo: parcela com recebimento seu inexistente", tituloAntigo({}), parcelar("99", ""),
+         inexistente("99", "Recebimento", "Recebimentos")},
         {"título antigo de cliente excluído: nosso número e remessa", tituloAntigo({}),
          [](Self& t) {
              car::GravarNossoNumero(t.d, t.chaveAntiga(), QStringLiteral("123"));
