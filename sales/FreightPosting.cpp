@@ -789,6 +789,12 @@ ResultadoNumeracao NumerarConhecimento(db::Database& banco, const QString& chave
             r.documento = doc.documento;   // numbered once
             return;
         }
+        // A document whose CT-e was authorised or sent keeps the number it
+        // carries, even its key: the CT-e declares it.
+        if (!RecusaConhecimentoFechado(doc.impresso, doc.selo).isEmpty()) {
+            r.documento = doc.documento;
+            return;
+        }
         // A cancelled document takes no fiscal number.
         if (!doc.ativo()) throw db::Stale(QStringLiteral("Vendas: %1 cancelado").arg(chave));
         // The company counter is taken inside this transaction: two

@@ -262,8 +262,10 @@ void ConferirMostrado(db::Database& banco, const ConhecimentoMostrado& mostrado)
 // Numbering for print: a document whose number is empty or still its key
 // takes the next `Cad_Empresa.CTE` (in contingency `NFScan`), six digits;
 // its stock row and instalments are renamed and it is posted again. A
-// document already numbered keeps its number; a cancelled one takes no
-// number (db::Stale: the window that asked still showed it active).
+// document already numbered keeps its number, and so does one whose CT-e
+// was authorised or sent (RecusaConhecimentoFechado), whatever it carries;
+// a cancelled one takes no number (db::Stale: the window that asked still
+// showed it active).
 // Returns the number.
 struct ResultadoNumeracao {
     QString documento;
