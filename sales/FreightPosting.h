@@ -162,7 +162,8 @@ struct ResultadoLancamento {
 // NF-e sums, the stock row, the payment method, payer or issue date) or any
 // other column it keeps (ColunaDoConhecimentoFechado: the parties, the
 // fiscal operation ...), and otherwise keeps its stock row and instalments
-// unwritten; one whose
+// unwritten (one made from a pending order too: its parties, dates and
+// stored amounts are compared as stored); one whose
 // instalments are settled, sold or at the bank (PrimeiraParcelaBloqueada)
 // is refused when the instalments would come out otherwise
 // (MensagemParcelaPresa) and otherwise keeps them as they are.

@@ -545,6 +545,52 @@ TYPED_TEST(ConhecimentoFechado, NumeracaoEmCadaEstadoDoCTe)
     }
 }
 
+// A document made from a pending order whose CT-e was authorised: its
+// parties and amounts stay as the CT-e declares them; its observations are
+// still written.
+TYPED_TEST(ConhecimentoFechado, PedidoPendenteAutorizado)
+{
+    struct Caso {
+        const char* nome;
+        const char* coluna;
+        const char* valor;
+        bool aceito;
+    };
+    const Caso casos[] = {{"destinatário", "Cliente", "00008", false},
+                          {"remetente", "Remetente", "00008", false},
+                          {"outros", "Outros", "100", false},
+                          {"observações", "Observacoes", "corrigida", true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        this->documento();
+        this->exec(QStringLiteral("UPDATE Vendas SET Faturamento = 'T', ER = 'T', Impresso = 'T', Selo = '135260000012345', "
+                                  "ReciboNfe = '351000000054321'"));
+        const QStringList antes = this->retrato();
+        QString r;
+        try {
+            Janela j(this->d);
+            j.vendas.Edit();
+            j.estoque.Edit();
+            db::Field& f = j.vendas.FieldByName(QLatin1String(c.coluna));
+            if (std::string_view(c.coluna) == "Outros") f.SetAsCurrency(Currency::fromInt(100));
+            else f.SetAsString(QLatin1String(c.valor));
+            sales::GravarDocumento(this->d, j.vendas, [&](db::Dataset& v) { sales::LancarNoDataset(this->d, v, &j.estoque); });
+            r = QStringLiteral("gravado");
+        } catch (const ErroComMensagem& e) {
+            r = e.mensagem();
+        }
+        std::printf("PEDIDO %s | %s\n", c.nome, qPrintable(r));
+        if (c.aceito) {
+            EXPECT_EQ(r, u"gravado");
+        } else {
+            EXPECT_EQ(r, sales::MensagemCTeAutorizado);
+            EXPECT_EQ(this->retrato(), antes);
+        }
+        for (const char* t : {"Vendas", "NFVenda", "Estoque", "CAReceber"})
+            this->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    }
+}
+
 // A second workstation sends the CT-e while the clerk types the reason of the
 // cancellation: the document is not cancelled.
 TYPED_TEST(ConhecimentoFechado, CTeEnviadoPorOutraEstacaoDuranteOMotivo)
