@@ -125,13 +125,17 @@ QHash<qint64, AlteracaoVendaBalcao::LinhaLida> AlteracaoVendaBalcao::lerLinhas()
     return r;
 }
 
-QHash<qint64, Currency> AlteracaoVendaBalcao::lerRecebiveis()
+QHash<qint64, AlteracaoVendaBalcao::RecebivelLido> AlteracaoVendaBalcao::lerRecebiveis()
 {
     const db::Backend b = m_banco.backend();
-    QHash<qint64, Currency> r;
-    db::sql::Statement st =
-        db::sql::exec(m_banco, QStringLiteral("SELECT Chave2, Valor2 FROM CAReceber WHERE ") + recebiveisDaVenda, {m_chave});
-    while (st->next()) r.insert(st->value(0).toLongLong(), moedaAlteracao(b, st->value(1)));
+    QHash<qint64, RecebivelLido> r;
+    db::sql::Statement st = db::sql::exec(
+        m_banco, QStringLiteral("SELECT Chave2, Valor2, Vencimento, Tipo, Documento FROM CAReceber WHERE ") + recebiveisDaVenda,
+        {m_chave});
+    while (st->next())
+        r.insert(st->value(0).toLongLong(),
+                 {moedaAlteracao(b, st->value(1)), db::sql::fromDb(b, db::FieldType::Date, st->value(2)).toDate(),
+                  st->value(3).toString().trimmed(), st->value(4).toString()});
     db::sql::checkFetch(*st);
     return r;
 }
@@ -152,7 +156,8 @@ void AlteracaoVendaBalcao::conferir()
         .rows(int(m_linhasLidas.size()))
         .lock();
     if (lerLinhas() != m_linhasLidas) throw db::Stale();
-    // The receivables: as many, of the values read.
+    // The receivables: as many, of the values, due dates, payment methods
+    // and numbers read.
     db::Expect(m_banco, QStringLiteral("CAReceber"))
         .equals(QStringLiteral("Chave"), m_chave)
         .equals(QStringLiteral("Origem"), QStringLiteral("1"))

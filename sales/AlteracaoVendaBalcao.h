@@ -134,13 +134,21 @@ private:
         bool operator==(const LinhaLida&) const = default;
     };
     QHash<qint64, LinhaLida> lerLinhas();
-    QHash<qint64, Currency> lerRecebiveis();
+    // What the window shows of a receivable and saves again as it stands:
+    // another workstation's change of any of it is found, not written over.
+    struct RecebivelLido {
+        Currency valor2;
+        QDate vencimento;
+        QString tipo, documento;
+        bool operator==(const RecebivelLido&) const = default;
+    };
+    QHash<qint64, RecebivelLido> lerRecebiveis();
     void retratar();
     void conferir();
     Exact valorVendaExato();
 
     QHash<qint64, LinhaLida> m_linhasLidas;
-    QHash<qint64, Currency> m_recebiveisLidos;   // Valor2
+    QHash<qint64, RecebivelLido> m_recebiveisLidos;
 
     db::Database& m_banco;
     QString m_chave;

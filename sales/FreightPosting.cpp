@@ -123,6 +123,20 @@ bool mesmasDeclaracoes(const Conhecimento& a, const Conhecimento& b)
         && igual(a.coleta, b.coleta);
 }
 
+// True when a document made from a pending order, `a`, keeps the stored
+// values `b` holds of what its CT-e declares: its dates, number, payment
+// method and amounts as stored (none is a freight figure worked out here;
+// the NF-e total follows its rows, which a closed document keeps).
+bool mesmosValoresDoPedido(const Conhecimento& a, const Conhecimento& b)
+{
+    return a.emissao == b.emissao && a.documento == b.documento && a.tpRecebimento.trimmed() == b.tpRecebimento.trimmed()
+        && mesmoNumero(a.comissVendedor, b.comissVendedor) && mesmoNumero(a.icms, b.icms)
+        && mesmoNumero(a.adValorem, b.adValorem) && a.inss.trimmed() == b.inss.trimmed() && a.secCat == b.secCat
+        && a.despacho == b.despacho && a.pedagio == b.pedagio && a.ademe == b.ademe && a.awb == b.awb
+        && a.outros == b.outros && a.fretePeso == b.fretePeso && a.freteValor == b.freteValor
+        && a.icmSubstValor == b.icmSubstValor;
+}
+
 bool mesmasParcelas(const ParametrosCAR& a, const ParametrosCAR& b)
 {
     return a.chave == b.chave && a.documento == b.documento && a.formaRecebimento == b.formaRecebimento
@@ -431,8 +445,15 @@ ResultadoLancamento lancar(db::Database& banco, Conhecimento& doc, const std::op
         if (!doc.emissao.isValid()) doc.emissao = QDate::currentDate();
 
         // A document made from a pending order keeps its lines, its titles
-        // and its stored values: none of them is a freight figure.
+        // and its stored values: none of them is a freight figure. Closed,
+        // it keeps what its CT-e declares too.
         if (doc.dePedidoPendente()) {
+            if (const std::optional<Guardado> guardado = lido ? lido : lerGuardado(banco, doc.chave)) {
+                const QString fechado = RecusaConhecimentoFechado(guardado->doc.impresso, guardado->doc.selo);
+                if (!fechado.isEmpty()
+                    && (!mesmasDeclaracoes(doc, guardado->doc) || !mesmosValoresDoPedido(doc, guardado->doc)))
+                    throw db::Error(fechado);
+            }
             res.parcelas = -1;
             return;
         }
@@ -825,6 +846,12 @@ ResultadoNumeracao NumerarConhecimento(db::Database& banco, const QString& chave
         const Conhecimento doc = LerConhecimento(banco, chave);
         if (!doc.documento.isEmpty() && doc.documento != doc.chave) {
             r.documento = doc.documento;   // numbered once
+            return;
+        }
+        // A document whose CT-e was authorised or sent keeps the number it
+        // carries, even its key: the CT-e declares it.
+        if (!RecusaConhecimentoFechado(doc.impresso, doc.selo).isEmpty()) {
+            r.documento = doc.documento;
             return;
         }
         // A cancelled document takes no fiscal number.

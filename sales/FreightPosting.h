@@ -167,7 +167,8 @@ struct ResultadoLancamento {
 // NF-e sums, the stock row, the payment method, payer or issue date) or any
 // other column it keeps (ColunaDoConhecimentoFechado: the parties, the
 // fiscal operation ...), and otherwise keeps its stock row and instalments
-// unwritten; one whose
+// unwritten (one made from a pending order too: its parties, dates and
+// stored amounts are compared as stored); one whose
 // instalments are settled, sold or at the bank (PrimeiraParcelaBloqueada)
 // is refused when the instalments would come out otherwise
 // (MensagemParcelaPresa) and otherwise keeps them as they are.
@@ -267,8 +268,10 @@ void ConferirMostrado(db::Database& banco, const ConhecimentoMostrado& mostrado)
 // Numbering for print: a document whose number is empty or still its key
 // takes the next `Cad_Empresa.CTE` (in contingency `NFScan`), six digits;
 // its stock row and instalments are renamed and it is posted again. A
-// document already numbered keeps its number; a cancelled one takes no
-// number (db::Stale: the window that asked still showed it active).
+// document already numbered keeps its number, and so does one whose CT-e
+// was authorised or sent (RecusaConhecimentoFechado), whatever it carries;
+// a cancelled one takes no number (db::Stale: the window that asked still
+// showed it active).
 // Returns the number.
 struct ResultadoNumeracao {
     QString documento;

@@ -8,6 +8,7 @@
 #include "BancoVendas.h"
 
 #include "core/AjustesInstalacao.h"
+#include "core/Comandos.h"
 #include "core/Rotinas.h"
 #include "platform/testsupport/Janelas.h"
 #include "platform/testsupport/RespostasRoteirizadas.h"
@@ -17,6 +18,7 @@
 #include "sales/Parcelas.h"
 #include "sales/UVendas2.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -742,6 +744,119 @@ TYPED_TEST(ConhecimentoFechadoJanela, CabecalhoFechadoSoNoDocumentoFechado)
         SCOPED_TRACE("autorizado por outra estação");
         fechado();
     }
+}
+
+
+// Other ways to the header of a closed document, as a clerk finds them: F2
+// (the client lookup) pressed after the focus left a party box of an open
+// document for the closed one; "Incluir" on the closed one, a value typed,
+// then "Cancelar"; the search box moving between a closed and an open one.
+// Nothing the closed document keeps changes, and its boxes are greyed
+// exactly while it is shown.
+TYPED_TEST(ConhecimentoFechadoJanela, OutrosCaminhosAoCabecalhoFechado)
+{
+    const QString a = QStringLiteral("00001"), b = QStringLiteral("00002");
+    this->documento(a, QStringLiteral("000123"), QDate::currentDate(), 1);
+    this->documento(b, QStringLiteral("000124"), QDate::currentDate(), 11);
+    this->inserir(QStringLiteral("Cad_Clientes"), {{"Cliente", "00009"}, {"Nome", "CLIENTE NOVE"}, {"Fantasia", "NOVE"},
+                                                   {"UF", "SP"}, {"Portador", "03"}});
+    this->autorizar(a, this->d);
+    comandos::RegistrarConsulta(QStringLiteral("TFClientes"), [] {
+        return std::optional<ui::Escolha>(ui::Escolha(QStringLiteral("00009")));
+    });
+    this->abrir(b);
+    QStringList guardadas, livres;
+    this->caixasDoCabecalho(guardadas, livres);
+    const QStringList antes = this->retrato();
+
+    // F2 after the recipient's box of the open document had the focus.
+    this->w->Controle(QStringLiteral("DBECodCliente"))->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    this->navegar(QStringLiteral("Anterior"));
+    ASSERT_EQ(this->w->TVendas.FieldByName(QStringLiteral("Chave")).AsString(), a);
+    EXPECT_EQ(this->habilitadas(guardadas), QStringList());
+    this->clicar(QStringLiteral("DBNMovVendas2"));
+    ASSERT_EQ(this->w->TVendas.state(), db::State::Edit);
+    this->respostas.limpar();
+    QWidget* foco = QApplication::focusWidget();
+    janelateste::tecla(foco && this->w->isAncestorOf(foco) ? foco : this->w.get(), Qt::Key_F2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(this->w->TVendas.FieldByName(QStringLiteral("Cliente")).AsString(), u"00007");
+    EXPECT_EQ(this->w->TVendas.FieldByName(QStringLiteral("Remetente")).AsString(), u"00007");
+    this->clicar(QStringLiteral("DBNavigator3Post"));
+    EXPECT_EQ(this->w->TVendas.state(), db::State::Browse) << this->respostas.textos().join(u" / ").toStdString();
+    if (this->w->TVendas.state() != db::State::Browse) this->clicar(QStringLiteral("DBNavigator3Cancel"));
+    EXPECT_EQ(this->retrato(), antes);
+
+    // "Incluir" on the closed document, "Outros" typed, "Cancelar".
+    this->clicar(QStringLiteral("DBNMovVendas"));
+    ASSERT_EQ(this->w->TVendas.state(), db::State::Insert);
+    EXPECT_EQ(this->habilitadas(guardadas), guardadas);
+    this->digitarNaCaixa(QStringLiteral("DBEOutros"), QStringLiteral("5,00"));
+    this->clicar(QStringLiteral("DBNavigator3Cancel"));
+    ASSERT_EQ(this->w->TVendas.state(), db::State::Browse);
+    ASSERT_EQ(this->w->TVendas.FieldByName(QStringLiteral("Chave")).AsString(), a);
+    {
+        SCOPED_TRACE("Incluir cancelado sobre o autorizado");
+        EXPECT_EQ(this->habilitadas(guardadas), QStringList());
+        EXPECT_EQ(this->habilitadas(livres), livres);
+    }
+    EXPECT_EQ(this->retrato(), antes);
+
+    // The search box, by number: the open one, then the closed one.
+    this->w->SBLocalizarClick();
+    ASSERT_EQ(this->w->Modo(), TFVendas2::ModoBusca::Documento);
+    auto buscar = [&](const QString& numero) {
+        this->w->ELocCliente()->setFocus(Qt::MouseFocusReason);
+        this->w->ELocCliente()->selectAll();
+        janelateste::digitar(this->w->ELocCliente(), numero);
+        QCoreApplication::processEvents();
+    };
+    buscar(QStringLiteral("000124"));
+    ASSERT_EQ(this->w->TVendas.FieldByName(QStringLiteral("Chave")).AsString(), b);
+    {
+        SCOPED_TRACE("aberto pela busca");
+        EXPECT_EQ(this->habilitadas(guardadas), guardadas);
+    }
+    buscar(QStringLiteral("000123"));
+    ASSERT_EQ(this->w->TVendas.FieldByName(QStringLiteral("Chave")).AsString(), a);
+    {
+        SCOPED_TRACE("autorizado pela busca");
+        EXPECT_EQ(this->habilitadas(guardadas), QStringList());
+    }
+    EXPECT_EQ(this->retrato(), antes);
+}
+
+// The clerk has an open document in edit with "Outros" typed when another
+// workstation authorises its CT-e: "Gravar" says the document changed,
+// writes nothing, and the window shows it closed, its boxes greyed.
+TYPED_TEST(ConhecimentoFechadoJanela, AutorizadoPorOutraEstacaoComValorDigitado)
+{
+    auto outraEstacao = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outraEstacao);
+    const QString k = QStringLiteral("00001");
+    this->documento(k, QStringLiteral("000123"), QDate::currentDate(), 1);
+    this->abrir(k);
+    QStringList guardadas, livres;
+    this->caixasDoCabecalho(guardadas, livres);
+    this->clicar(QStringLiteral("DBNMovVendas2"));
+    ASSERT_EQ(this->w->TVendas.state(), db::State::Edit);
+    this->digitarNaCaixa(QStringLiteral("DBEOutros"), QStringLiteral("10,40"));
+    this->digitarNaCaixa(QStringLiteral("DBEObservacoes"), QStringLiteral("digitado antes"));
+    this->autorizar(k, *outraEstacao);
+    const QStringList autorizado = this->retrato();
+    this->respostas.limpar();
+    this->clicar(QStringLiteral("DBNavigator3Post"));
+    EXPECT_EQ(this->w->TVendas.state(), db::State::Browse);
+    ASSERT_FALSE(this->respostas.textos().isEmpty());
+    EXPECT_TRUE(this->respostas.textos().join(u" / ").contains(QStringLiteral("alterado por outro usuário"))
+                || this->respostas.textos() == QStringList{sales::MensagemCTeAutorizado})
+        << this->respostas.textos().join(u" / ").toStdString();
+    EXPECT_EQ(this->retrato(), autorizado);
+    EXPECT_EQ(this->dinheiro("Outros", k), Currency::fromCents(40));
+    EXPECT_EQ(this->habilitadas(guardadas), QStringList());
+    EXPECT_EQ(this->habilitadas(livres), livres);
+    janelateste::Foto(*this->w, QStringLiteral("conhecimento-autorizado-com-valor-digitado"));
 }
 
 }

@@ -501,6 +501,96 @@ TYPED_TEST(ConhecimentoFechado, CancelamentoEmCadaEstadoDoCTe)
     EXPECT_EQ(obtido("excluir sem movimento", "CT-e enviado"), QStringLiteral("recusado: ") + sales::MensagemCTeEnviado);
 }
 
+// Numbering for print of a document still showing its key as its number,
+// in each state of its CT-e: an open one takes the company's next number,
+// and its stock row and instalments follow it; one whose CT-e was
+// authorised or sent keeps the number it carries (the CT-e declares it) and
+// takes none from the counter.
+TYPED_TEST(ConhecimentoFechado, NumeracaoEmCadaEstadoDoCTe)
+{
+    const char* banco = TypeParam::tipo == db::Backend::Firebird ? "Firebird" : "SQLite";
+    for (const Estado& e : estados()) {
+        const std::string_view nome(e.nome);
+        if (nome == "ontem, sem direito" || nome == "título no banco") continue;
+        SCOPED_TRACE(e.nome);
+        this->documento();
+        this->exec(QStringLiteral("UPDATE Vendas SET Documento = Chave"));
+        this->exec(QStringLiteral("UPDATE CAReceber SET Documento = REPLACE(Documento, '000123', ?)"), {kDoc});
+        this->exec(QStringLiteral("UPDATE Cad_Empresa SET CTE = 200"));
+        e.aplicar(*this);
+        QString r;
+        try {
+            r = sales::NumerarConhecimento(this->d, kDoc).documento;
+        } catch (const ErroComMensagem& erro) {
+            r = QStringLiteral("erro: ") + erro.mensagem();
+        }
+        const QString documento = this->valor(QStringLiteral("SELECT Documento FROM Vendas")).toString();
+        const qlonglong contador = this->valor(QStringLiteral("SELECT CTE FROM Cad_Empresa")).toLongLong();
+        const QStringList titulos = RetratoDasLinhas(this->d, {"SELECT Documento FROM CAReceber ORDER BY Documento"});
+        std::printf("NUMERACAO %s | %s | %s | %s | %lld\n", banco, e.nome, qPrintable(r), qPrintable(documento), contador);
+        const bool fechado = nome == "CT-e autorizado" || nome == "CT-e enviado";
+        if (fechado) {
+            EXPECT_EQ(r, kDoc);
+            EXPECT_EQ(documento, kDoc);
+            EXPECT_EQ(contador, 200);
+            EXPECT_TRUE(titulos.join(u' ').contains(QStringLiteral("00001P1/3"))) << titulos.join(u' ').toStdString();
+        } else {
+            EXPECT_EQ(r, u"000201");
+            EXPECT_EQ(documento, u"000201");
+            EXPECT_EQ(contador, 201);
+            EXPECT_TRUE(titulos.join(u' ').contains(QStringLiteral("000201P1/3"))) << titulos.join(u' ').toStdString();
+        }
+        for (const char* t : {"Vendas", "NFVenda", "Estoque", "CAReceber"})
+            this->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    }
+}
+
+// A document made from a pending order whose CT-e was authorised: its
+// parties and amounts stay as the CT-e declares them; its observations are
+// still written.
+TYPED_TEST(ConhecimentoFechado, PedidoPendenteAutorizado)
+{
+    struct Caso {
+        const char* nome;
+        const char* coluna;
+        const char* valor;
+        bool aceito;
+    };
+    const Caso casos[] = {{"destinatário", "Cliente", "00008", false},
+                          {"remetente", "Remetente", "00008", false},
+                          {"outros", "Outros", "100", false},
+                          {"observações", "Observacoes", "corrigida", true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        this->documento();
+        this->exec(QStringLiteral("UPDATE Vendas SET Faturamento = 'T', ER = 'T', Impresso = 'T', Selo = '135260000012345', "
+                                  "ReciboNfe = '351000000054321'"));
+        const QStringList antes = this->retrato();
+        QString r;
+        try {
+            Janela j(this->d);
+            j.vendas.Edit();
+            j.estoque.Edit();
+            db::Field& f = j.vendas.FieldByName(QLatin1String(c.coluna));
+            if (std::string_view(c.coluna) == "Outros") f.SetAsCurrency(Currency::fromInt(100));
+            else f.SetAsString(QLatin1String(c.valor));
+            sales::GravarDocumento(this->d, j.vendas, [&](db::Dataset& v) { sales::LancarNoDataset(this->d, v, &j.estoque); });
+            r = QStringLiteral("gravado");
+        } catch (const ErroComMensagem& e) {
+            r = e.mensagem();
+        }
+        std::printf("PEDIDO %s | %s\n", c.nome, qPrintable(r));
+        if (c.aceito) {
+            EXPECT_EQ(r, u"gravado");
+        } else {
+            EXPECT_EQ(r, sales::MensagemCTeAutorizado);
+            EXPECT_EQ(this->retrato(), antes);
+        }
+        for (const char* t : {"Vendas", "NFVenda", "Estoque", "CAReceber"})
+            this->exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    }
+}
+
 // A second workstation sends the CT-e while the clerk types the reason of the
 // cancellation: the document is not cancelled.
 TYPED_TEST(ConhecimentoFechado, CTeEnviadoPorOutraEstacaoDuranteOMotivo)

@@ -315,9 +315,13 @@ TYPED_TEST(TitulosFechadosVendas, NumberingKeepsTheNumberOfAClosedTitle)
 // título and refused, nothing written, on a closed one.
 TYPED_TEST(TitulosFechadosVendas, CounterSaleReceivableSavedAgainUntouched)
 {
-    enum class Mudanca { Nenhuma, Valor, Vencimento };
-    const std::pair<Mudanca, const char*> mudancas[] = {
-        {Mudanca::Nenhuma, "gravado de novo sem mudar"}, {Mudanca::Valor, "valor"}, {Mudanca::Vencimento, "vencimento"}};
+    enum class Mudanca { Nenhuma, Valor, Vencimento, Forma };
+    const std::pair<Mudanca, const char*> mudancas[] = {{Mudanca::Nenhuma, "gravado de novo sem mudar"},
+                                                        {Mudanca::Valor, "valor"},
+                                                        {Mudanca::Vencimento, "vencimento"},
+                                                        {Mudanca::Forma, "só a forma de recebimento"}};
+    this->inserir(QStringLiteral("Cad_Faturadores"),
+                  {{"Faturador", "05"}, {"Descricao", "CARTAO"}, {"Prazo01", 30.0}, {"Taxa01", 2.0}});
     for (const auto& [mudanca, nomeMudanca] : mudancas)
         for (const Estado& estado : kEstados) {
             const QString caso = QStringLiteral("%1 × %2").arg(QString::fromUtf8(nomeMudanca), QString::fromUtf8(estado.nome));
@@ -344,6 +348,7 @@ TYPED_TEST(TitulosFechadosVendas, CounterSaleReceivableSavedAgainUntouched)
             rec.valor2 = Rs("50,00");
             if (mudanca == Mudanca::Valor) rec.valor2 = Rs("40,00");
             if (mudanca == Mudanca::Vencimento) rec.vencimento = rec.vencimento.addDays(15);
+            if (mudanca == Mudanca::Forma) rec.tipo = QStringLiteral("05");
             QString r;
             try {
                 const sales::AlteracaoVendaBalcao::Resultado x = a.GravarRecebivel(rec);
@@ -365,6 +370,69 @@ TYPED_TEST(TitulosFechadosVendas, CounterSaleReceivableSavedAgainUntouched)
                 EXPECT_NE(depois, antes);
             }
         }
+}
+
+// Two workstations on one counter sale: the second changes a receivable
+// (its due date, its payment method, its value) after the first opened the
+// sale; the first then saves that receivable as it read it. The first is
+// told the sale changed and writes nothing: the second's change stays.
+TYPED_TEST(TitulosFechadosVendas, CounterSaleReceivableChangedByAnotherStation)
+{
+    auto outraEstacao = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outraEstacao);
+    this->inserir(QStringLiteral("Cad_Faturadores"),
+                  {{"Faturador", "05"}, {"Descricao", "CARTAO"}, {"Prazo01", 30.0}, {"Taxa01", 2.0}});
+    enum class Mudanca { Vencimento, Forma, Valor };
+    const std::pair<Mudanca, const char*> mudancas[] = {
+        {Mudanca::Vencimento, "vencimento"}, {Mudanca::Forma, "forma de recebimento"}, {Mudanca::Valor, "valor"}};
+    for (const auto& [mudanca, nome] : mudancas) {
+        SCOPED_TRACE(nome);
+        this->limpar();
+        qint64 alvo = 0;
+        const QString venda = this->vendaBalcao(alvo);
+        ASSERT_TRUE(alvo);
+        const auto lido = [&] {
+            sales::AlteracaoVendaBalcao::Recebivel rec;
+            rec.id = alvo;
+            rec.tipo = this->valor(QStringLiteral("SELECT Tipo FROM CAReceber WHERE Chave2 = ?"), {alvo}).toString();
+            rec.documento = this->valor(QStringLiteral("SELECT Documento FROM CAReceber WHERE Chave2 = ?"), {alvo}).toString();
+            rec.vencimento = db::sql::fromDb(this->d.backend(), db::FieldType::Date,
+                                             this->valor(QStringLiteral("SELECT Vencimento FROM CAReceber WHERE Chave2 = ?"), {alvo}))
+                                 .toDate();
+            rec.valor2 = Rs("50,00");
+            return rec;
+        };
+        sales::AlteracaoVendaBalcao a(this->d);
+        a.Responsavel = QStringLiteral("MARIA");
+        a.Hoje = kHoje;
+        ASSERT_TRUE(a.Abrir(venda));
+        const sales::AlteracaoVendaBalcao::Recebivel comoLido = lido();
+
+        sales::AlteracaoVendaBalcao b(*outraEstacao);
+        b.Responsavel = QStringLiteral("JOSE");
+        b.Hoje = kHoje;
+        ASSERT_TRUE(b.Abrir(venda));
+        sales::AlteracaoVendaBalcao::Recebivel outro = comoLido;
+        if (mudanca == Mudanca::Vencimento) outro.vencimento = outro.vencimento.addDays(15);
+        if (mudanca == Mudanca::Forma) outro.tipo = QStringLiteral("05");
+        if (mudanca == Mudanca::Valor) outro.valor2 = Rs("40,00");
+        ASSERT_TRUE(b.GravarRecebivel(outro).gravado);
+        const QString daOutra = this->foto();
+
+        QString r;
+        try {
+            const sales::AlteracaoVendaBalcao::Resultado x = a.GravarRecebivel(comoLido);
+            r = x.gravado ? QStringLiteral("gravado") : QStringLiteral("recusado: ") + x.mensagens.join(u' ');
+        } catch (const db::Stale& e) {
+            r = QStringLiteral("alterado por outro usuário");
+        } catch (const ErroComMensagem& e) {
+            r = QStringLiteral("erro: ") + e.mensagem();
+        }
+        std::printf("DUAS_ESTACOES|%s|%s|%s\n", TypeParam::tipo == db::Backend::SQLite ? "SQLite" : "Firebird", nome,
+                    qPrintable(r));
+        EXPECT_EQ(r, u"alterado por outro usuário");
+        EXPECT_EQ(this->foto(), daOutra);
+    }
 }
 
 }
