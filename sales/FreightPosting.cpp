@@ -269,6 +269,15 @@ QHash<QString, Currency> LerFValorGravado(db::Database& banco, const QStringList
     // A fixed number of keys a statement (the last one repeated to fill
     // it), so that every read is the same prepared text.
     constexpr int kPorLeitura = 50;
+    // A row is given to each document the database matched it to: a server
+    // compares text with trailing blanks ignored, SQLite exactly. The key a
+    // row returns is not always the one asked for ("00003" finds "00003 ").
+    const bool brancosContam = banco.backend() == db::Backend::SQLite;
+    auto forma = [brancosContam](QString c) {
+        if (!brancosContam)
+            while (c.endsWith(u' ')) c.chop(1);
+        return c;
+    };
     QHash<QString, Currency> r;
     QStringList faltam;
     for (const QString& c : chaves)
@@ -278,21 +287,30 @@ QHash<QString, Currency> LerFValorGravado(db::Database& banco, const QStringList
         }
     QStringList marcas;
     for (int i = 0; i < kPorLeitura; ++i) marcas << QStringLiteral("?");
-    const QString texto = QStringLiteral("SELECT Chave1, CCadastro FROM Estoque WHERE Tipo = ? AND Chave1 IN (%1) "
-                                         "ORDER BY Chave1, Chave2")
+    const QString texto = QStringLiteral("SELECT Chave1, Chave2, CCadastro FROM Estoque WHERE Tipo = ? AND Chave1 IN (%1)")
                               .arg(marcas.join(QStringLiteral(", ")));
     for (qsizetype i = 0; i < faltam.size(); i += kPorLeitura) {
         QVariantList valores{TipoServicoFrete};
-        for (int j = 0; j < kPorLeitura; ++j) valores << faltam.at(std::min(i + j, faltam.size() - 1));
+        QHash<QString, QStringList> pedidas;   // the documents of this statement by the form the database compares
+        for (int j = 0; j < kPorLeitura; ++j) {
+            const QString& c = faltam.at(std::min(i + j, faltam.size() - 1));
+            valores << c;
+            QStringList& mesma = pedidas[forma(c)];
+            if (!mesma.contains(c)) mesma << c;
+        }
         db::sql::Statement st = db::sql::exec(banco, texto, valores);
-        QSet<QString> lidas;   // the first stock row of a document, as LerLinhaServico takes it
+        // The first stock row of a document, as LerLinhaServico takes it:
+        // the least Chave2 among the rows its key matches.
+        QHash<QString, std::pair<qlonglong, Currency>> primeira;
         while (st->next()) {
-            const QString chave = st->value(0).toString();
-            if (lidas.contains(chave)) continue;
-            lidas.insert(chave);
-            r.insert(chave, moeda(banco, st->value(1)));
+            const QString f = forma(st->value(0).toString());
+            const qlonglong chave2 = st->value(1).toLongLong();
+            auto p = primeira.find(f);
+            if (p == primeira.end() || chave2 < p->first) primeira.insert(f, {chave2, moeda(banco, st->value(2))});
         }
         db::sql::checkFetch(*st);
+        for (auto p = primeira.cbegin(); p != primeira.cend(); ++p)
+            for (const QString& c : pedidas.value(p.key())) r.insert(c, p->second);
     }
     return r;
 }

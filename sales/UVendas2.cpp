@@ -39,6 +39,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStyleOptionComboBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -1671,6 +1672,13 @@ Currency TFVendas2::fValorGravado(const QString& chave)
 {
     auto it = m_fValorGravado.constFind(chave);
     if (it != m_fValorGravado.cend()) return *it;
+    // Read with another document of the same pass: it counts from now as
+    // read for this one.
+    if (auto e = m_fValorEmprestado.find(chave); e != m_fValorEmprestado.end()) {
+        const Currency v = *e;
+        m_fValorEmprestado.erase(e);
+        return *m_fValorGravado.insert(chave, v);
+    }
     // The list is calculated again row after row: the documents it read
     // before are read again with this one, in a few statements, not one
     // statement a row.
@@ -1681,18 +1689,26 @@ Currency TFVendas2::fValorGravado(const QString& chave)
         m_fValorARelerContem.clear();
     }
     const QHash<QString, Currency> lidos = sales::LerFValorGravado(m_banco, chaves);
-    for (auto l = lidos.cbegin(); l != lidos.cend(); ++l) m_fValorGravado.insert(l.key(), l.value());
-    return m_fValorGravado.value(chave);
+    // The others' values serve only the rows calculated in this same pass
+    // (a page of the list read, the grid filled): a pass that reaches one
+    // of them later, after the clerk's next step (a grid scrolled further
+    // down, then a click), must read it as it is stored then, another
+    // workstation may have changed it meanwhile.
+    for (auto l = lidos.cbegin(); l != lidos.cend(); ++l)
+        if (l.key() != chave && !m_fValorGravado.contains(l.key())) m_fValorEmprestado.insert(l.key(), l.value());
+    if (lidos.size() > 1) QTimer::singleShot(0, this, [this] { m_fValorEmprestado.clear(); });
+    return *m_fValorGravado.insert(chave, lidos.value(chave));
 }
 
 void TFVendas2::esquecerFValores()
 {
     // The documents last read stand for the rows the list calculates next
     // (one change often empties it twice before it is read again).
-    if (m_fValorGravado.isEmpty()) return;
-    m_fValorAReler = m_fValorGravado.keys();
+    if (m_fValorGravado.isEmpty() && m_fValorEmprestado.isEmpty()) return;
+    m_fValorAReler = m_fValorGravado.keys() + m_fValorEmprestado.keys();
     m_fValorARelerContem = QSet<QString>(m_fValorAReler.cbegin(), m_fValorAReler.cend());
     m_fValorGravado.clear();
+    m_fValorEmprestado.clear();
 }
 
 void TFVendas2::excluirParcela()

@@ -164,6 +164,7 @@ private:
     // stand on, by key; emptied whenever the rows shown change, its keys
     // kept to be read again together when one of them is next needed.
     QHash<QString, Currency> m_fValorGravado;
+    QHash<QString, Currency> m_fValorEmprestado;   // read with another document, not yet asked for
     QStringList m_fValorAReler;
     QSet<QString> m_fValorARelerContem;
     Currency fValorGravado(const QString& chave);

@@ -725,4 +725,64 @@ TYPED_TEST(Lancamento, FValorGravadoDeMuitosEOQueCadaUmLe)
     EXPECT_TRUE(sales::LerFValorGravado(this->d, {}).isEmpty());
 }
 
+// The read of many documents matches each stock row to the document the
+// database matches it to, as the one-document read does: a key compared
+// with trailing blanks ignored (Firebird) or exactly (SQLite), keys with
+// odd characters, and the keys that fall on either side of a statement's
+// end (49, 50, 51, 100 and 101 documents).
+TYPED_TEST(Lancamento, FValorGravadoEmBlocosComChavesDeFormasDiferentes)
+{
+    const QDateTime hoje(QDate::currentDate(), QTime(0, 0));
+    auto linha = [&](const QString& chave, const char* tipo, const QString& fValor) {
+        // Written with a plain key, then given the exact form stored.
+        this->inserir(QStringLiteral("Estoque"), {{"Chave1", "TMP"}, {"Tipo", QString::fromUtf8(tipo)}, {"Produto", "S1"},
+                                                 {"Quantidade", -1.0}, {"CCadastro", fValor}, {"Cancelado", "F"},
+                                                 {"Data", hoje}});
+        this->exec(QStringLiteral("UPDATE Estoque SET Chave1 = ? WHERE Chave1 = 'TMP'"), {chave});
+    };
+    struct Caso {
+        const char* pedida;              // the document's key as the list holds it
+        std::vector<const char*> linhas; // its stock rows' keys, in the order written
+    };
+    const Caso casos[] = {
+        {"00002 ", {"00002"}},           // the list's key ends in a blank, the stock row's does not
+        {"00003", {"00003 "}},           // the stock row's key ends in a blank
+        {"00004", {"00004 ", "00004"}},  // both forms: the first written counts where both match
+        {" 0005", {" 0005"}},
+        {"a'b%", {"a'b%"}},
+        {"ç_é?", {"ç_é?"}},
+        {"A'B%", {"a'b%"}},              // case counts on both
+    };
+    QStringList especiais;
+    int valor = 0;
+    for (const Caso& c : casos) {
+        especiais << QString::fromUtf8(c.pedida);
+        for (const char* k : c.linhas) linha(QString::fromUtf8(k), "Saída2", QString::number(++valor * 10));
+    }
+    QStringList chaves;
+    for (int i = 1; chaves.size() < 101; ++i) {
+        if (i >= 46 && i < 46 + int(especiais.size())) {
+            chaves << especiais.at(i - 46);   // across the first statement's end
+            continue;
+        }
+        const QString chave = QStringLiteral("%1").arg(i + 100, 5, 10, QLatin1Char('0'));
+        linha(chave, "Saída2", QStringLiteral("%1.5").arg(i));
+        chaves << chave;
+    }
+    chaves.last() = especiais.first();   // the last document of a full list, alone in its statement
+    QHash<QString, QString> esperado;
+    for (const QString& c : chaves) esperado.insert(c, sales::LerLinhaServico(this->d, c).cCadastro.toPlainString(4));
+    for (int n : {1, 49, 50, 51, 100, 101}) {
+        const QStringList pedidas = chaves.mid(0, n);
+        const QHash<QString, Currency> lidos = sales::LerFValorGravado(this->d, pedidas);
+        QStringList diferentes;   // "key: read together / read alone"
+        for (const QString& c : pedidas)
+            if (lidos.value(c).toPlainString(4) != esperado.value(c))
+                diferentes << QStringLiteral("[%1]: %2 / %3").arg(c, lidos.value(c).toPlainString(4), esperado.value(c));
+        for (auto l = lidos.keyBegin(); l != lidos.keyEnd(); ++l)
+            if (!pedidas.contains(*l)) diferentes << QStringLiteral("[%1] não pedida").arg(*l);
+        EXPECT_EQ(diferentes, QStringList()) << n << " documentos";
+    }
+}
+
 }

@@ -16,6 +16,7 @@
 #include "sales/FreightPosting.h"
 #include "sales/UVendas2.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -211,6 +212,98 @@ TYPED_TEST(ListaConhecimentos, CadaDocumentoMostraOQueSuasLinhasGravadasDao)
     this->navegar(w, "Primeiro");
     ASSERT_EQ(w.TVendas.FieldByName(QStringLiteral("Chave")).AsString(), kDaOutra);
     janelateste::Foto(w, QStringLiteral("conhecimento-lista-outra-estacao"));
+}
+
+// A document opened with "Alterar" and left with "Cancelar" while another
+// workstation changes another document of the list: reached again from the
+// first, every document shows what its stored rows give now, and so after
+// "Incluir" and "Cancelar".
+TYPED_TEST(ListaConhecimentos, AlterarECancelarEnquantoOutraEstacaoMudaOutroDocumento)
+{
+    TFVendas2 w(this->d);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    this->percorrer(w, "aberta");
+    auto outraEstacao = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outraEstacao);
+    db::Database& outra = *outraEstacao;
+    int passo = 0;
+    for (const char* aberto : {"00003", "00001", ""}) {
+        ++passo;
+        const QString chave = QLatin1String(aberto);
+        if (chave.isEmpty()) {
+            w.BBIncluirClick();
+        } else {
+            ASSERT_TRUE(w.TVendas.Locate(QStringLiteral("Chave"), chave));
+            w.AfterScroll();
+            ASSERT_TRUE(w.BBAlterarClick()) << aberto;
+        }
+        // The other workstation changes documents the list holds: a stock
+        // row's value, a stock row deleted, one added.
+        db::sql::exec(outra, QStringLiteral("UPDATE Estoque SET CCadastro = ? WHERE Chave1 = ?"),
+                      {QString::number(500 + passo), QStringLiteral("00007")});
+        db::sql::exec(outra, QStringLiteral("UPDATE Vendas SET Outros = ? WHERE Chave = ?"),
+                      {QString::number(passo), QStringLiteral("00007")});
+        if (passo == 2) db::sql::exec(outra, QStringLiteral("DELETE FROM Estoque WHERE Chave1 = '00004'"));
+        w.BBCancelarClick();
+        this->percorrer(w, aberto);
+    }
+    EXPECT_EQ(this->respostas.textos(), QStringList());
+}
+
+// A list longer than the grid's first page: the clerk scrolls it to the end,
+// reads it again, scrolls again, and clicks documents another workstation
+// changed meanwhile (a value, a stock row deleted, one added, a goods row
+// written on the stock row's key); each shows what its stored rows give.
+TYPED_TEST(ListaConhecimentos, ListaLongaRoladaEClicadaDepoisDaOutraEstacao)
+{
+    const QDateTime hoje(QDate::currentDate(), QTime(0, 0));
+    for (int n = 11; n <= 130; ++n) {
+        const QString chave = QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
+        this->inserir(QStringLiteral("Vendas"),
+                      {{"Chave", chave}, {"Documento", chave}, {"Cliente", "00007"}, {"Remetente", "00007"},
+                       {"FretePorConta", "Remetente"}, {"TpRecebimento", "02"}, {"UF", "F"}, {"Emissao", hoje},
+                       {"ER", "F"}, {"Impresso", "F"}, {"Devolucao", "F"}, {"ICMS", 12.0}, {"Outros", "1"},
+                       {"AdValorem", 0.0}, {"INSS", "Não"}, {"ValorNF", "0"}});
+        if (n % 5 != 0)
+            this->inserir(QStringLiteral("Estoque"),
+                          {{"Chave1", chave}, {"Tipo", "Saída2"}, {"Produto", "S1"}, {"Quantidade", -1.0},
+                           {"CCadastro", QString::number(n)}, {"Semana", 0.0}, {"Unidade", 1.0}, {"Cancelado", "F"},
+                           {"Data", hoje}});
+    }
+    TFVendas2 w(this->d);
+    ASSERT_TRUE(janelateste::Abrir(w));
+    auto* grade = qobject_cast<ui::DBGrid*>(w.Controle(QStringLiteral("DBGVendas")));
+    ASSERT_TRUE(grade);
+    QAbstractItemModel* m = grade->model();
+    auto rolar = [&] {
+        while (m->canFetchMore({})) m->fetchMore({});
+        grade->scrollToBottom();
+        QCoreApplication::processEvents();   // the scroll ends before the clerk's next step
+    };
+    auto clicar = [&](const QString& chave) {
+        for (int l = 0; l < m->rowCount(); ++l)
+            if (m->data(m->index(l, 1)).toString() == chave) {
+                grade->setCurrentIndex(m->index(l, 1));
+                break;
+            }
+        ASSERT_EQ(w.TVendas.FieldByName(QStringLiteral("Chave")).AsString(), chave);
+        QStringList esperado = this->gravado(this->d, chave);
+        esperado << QString(esperado[1]).replace(u'.', u',');
+        EXPECT_EQ(this->mostrado(w), esperado) << chave.toStdString();
+    };
+    auto outraEstacao = bancoteste::OutraEstacao(this->d);
+    ASSERT_TRUE(outraEstacao);
+    db::Database& outra = *outraEstacao;
+    rolar();
+    clicar(QStringLiteral("00120"));
+    w.TVendas.Refresh();
+    rolar();
+    db::sql::exec(outra, QStringLiteral("UPDATE Estoque SET CCadastro = 900 WHERE Chave1 = '00050'"));
+    db::sql::exec(outra, QStringLiteral("DELETE FROM Estoque WHERE Chave1 = '00061'"));
+    this->inserir(QStringLiteral("Estoque"), {{"Chave1", "00070"}, {"Tipo", "Saída2"}, {"Produto", "S1"},
+                                             {"Quantidade", -1.0}, {"CCadastro", "700"}, {"Cancelado", "F"}});
+    db::sql::exec(outra, QStringLiteral("UPDATE Estoque SET Tipo = 'Saída' WHERE Chave1 = '00072'"));
+    for (const char* c : {"00061", "00050", "00072", "00070", "00125", "00003"}) clicar(QLatin1String(c));
 }
 
 }
