@@ -85,6 +85,7 @@ void gerar(db::Database& d)
     db::sql::exec(d, QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, UF) VALUES ('TRANSPORTES', 'SP')"));
     db::sql::exec(d, QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, UF, Portador) VALUES ('00007', 'CLIENTE', 'SP', '03')"));
     db::sql::exec(d, QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico) VALUES ('S1', 'Frete', 'T')"));
+    db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES ('03', 'COBRANCA')"));
     db::sql::exec(d, QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao, Prazo01, Prazo02, Prazo03, Prazo04, "
                                     "Prazo05, Prazo06, Prazo07, Prazo08, Prazo09, Prazo10, Prazo11, Prazo12) "
                                     "VALUES ('12', 'DOZE VEZES', 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330, 360)"));
