@@ -148,8 +148,6 @@ int main(int argc, char** argv)
     tamanho.clientes = 10000;
     tamanho.abertos = 5000;
     receivablesteste::GerarTitulos(*g_banco, tamanho, kHojeBench);
-    // The account client 00001 carries: the settlement posts its cash rows to it.
-    db::sql::exec(*g_banco, QStringLiteral("INSERT INTO Despesas (Despesa, Descricao) VALUES ('1.01.000', 'RECEITAS')"));
     std::printf("SQLite: %d titles generated; settling %d of them per run\n", tamanho.titulos, kTitulosBaixa);
     std::fflush(stdout);
 
