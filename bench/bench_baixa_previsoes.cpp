@@ -113,6 +113,7 @@ bool preparar(db::Database& d, const db::ConnectionParams& p)
 {
     if (!benchbancos::Abrir(d, p)) return false;
     db::sql::exec(d, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao, Cheque) VALUES ('02', 'Banco', 10)"));
+    db::sql::exec(d, QStringLiteral("INSERT INTO Despesas (Despesa, Descricao) VALUES ('3.1', 'Aluguel')"));
     inserirPrevisoes(d, Existentes, nullptr);
     // The existing forecasts are paid: each run pays only its own.
     db::sql::exec(d, QStringLiteral("UPDATE Orcamento SET Pagamento = Vencimento"));

@@ -32,6 +32,8 @@ void gerarCadastrosColetor(db::Database& d)
 {
     db::inTransaction(d, [&] {
         db::sql::exec(d, QStringLiteral("INSERT INTO Cad_Empresa (RazaoSocial, UF) VALUES ('Transportadora', 'SP')"));
+        // The payment method every sale of the file names.
+        db::sql::exec(d, QStringLiteral("INSERT INTO Cad_Faturadores (Faturador, Descricao) VALUES ('02', 'A PRAZO')"));
         for (int i = 0; i < kClientesColetor; ++i)
             db::sql::exec(d, QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, UF, Tipo) VALUES (?, ?, ?, ?)"),
                           {codigoColetor('C', i), QStringLiteral("Cliente %1").arg(i),

@@ -69,13 +69,13 @@ void gerarCadastros(db::Database& d)
         gerador::LinhasTabela g(d, QStringLiteral("Cad_Clientes"), {QStringLiteral("Cliente"), QStringLiteral("Nome")});
         for (int i = 1; i <= Clientes; ++i) g.linha({codigo(i, 5), QStringLiteral("Cliente %1").arg(i)});
     }
+    // The cash book's own account "AU" is made with the tables.
     {
         gerador::LinhasTabela g(d, QStringLiteral("Despesas"),
                   {QStringLiteral("Despesa"), QStringLiteral("Descricao"), QStringLiteral("TipoDespesa")});
         for (int i = 1; i <= 40; ++i)
             g.linha({QStringLiteral("3.%1").arg(i), QStringLiteral("Conta %1").arg(i),
                      i % 5 == 0 ? QVariant(QStringLiteral("F")) : (i % 7 == 0 ? QVariant() : QVariant(QStringLiteral("T")))});
-        g.linha({QStringLiteral("AU"), QStringLiteral("Transferência"), QVariant()});
     }
     {
         gerador::LinhasTabela g(d, QStringLiteral("Cad_Produtos"),

@@ -58,6 +58,8 @@ void preparar()
                           "Prazo06, Prazo07, Prazo08, Prazo09, Prazo10, Prazo11, Prazo12) "
                           "VALUES ('12', 'DOZE VEZES', 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330, 360)"));
     q.exec(QStringLiteral("INSERT INTO Cad_Clientes (Cliente, Nome, Portador) VALUES ('00001', 'DESTINO LTDA', '01')"));
+    q.exec(QStringLiteral("INSERT INTO Cad_Produtos (Produto, Descricao, Servico) VALUES ('FRETE', 'Frete', 'T')"));
+    q.exec(QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES ('01', 'CAIXA')"));
     QSqlQuery v(g_db->connection()), e(g_db->connection()), c(g_db->connection()), n(g_db->connection());
     v.prepare(QStringLiteral("INSERT INTO Vendas (Chave, Documento, Cliente, FretePorConta, TpRecebimento, UF, Emissao, "
                              "ICMS, AdValorem, SecCat, Outros) VALUES (?, ?, '00001', 'Destinatário', '12', 'T', "

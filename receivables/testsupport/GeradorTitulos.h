@@ -105,6 +105,10 @@ inline ResumoGeracao GerarTitulos(db::Database& banco, const TamanhoGeracao& t, 
         db::sql::exec(banco, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES ('01', 'CAIXA')"));
         db::sql::exec(banco, QStringLiteral("INSERT INTO Operacoes (Operacao, Descricao) VALUES ('02', 'BANCO')"));
         db::sql::exec(banco, QStringLiteral("INSERT INTO Cad_Vendedor (Vendedor, Nome) VALUES ('001', 'VENDEDOR UM')"));
+        // The accounts the clients below carry (PlanoContas): a settlement posts to them.
+        for (int conta = 0; conta < 97; ++conta)
+            db::sql::exec(banco, QStringLiteral("INSERT INTO Despesas (Despesa, Descricao) VALUES (?, ?)"),
+                          {QStringLiteral("1.01.%1").arg(conta, 3, 10, QLatin1Char('0')), QStringLiteral("CLIENTES %1").arg(conta)});
         const QString sqlCliente = QStringLiteral(
             "INSERT INTO Cad_Clientes (Cliente, Nome, Tipo, CGC, Portador, PlanoContas, Banco2, RefPessoal1, RefPessoal2, "
             "AG2, CC2, Taxa) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
