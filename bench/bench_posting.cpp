@@ -6,6 +6,7 @@
 // in one transaction; and the window's post of the edited document (its
 // row through the table, the rule in the same transaction). Prints the
 // times and the ratios; the target is under 20 ms a posting.
+#include "core/Direitos.h"
 #include "core/Tabelas.h"
 #include "finance/TabelasFinanceiro.h"
 #include "platform/db/Schema.h"
@@ -152,6 +153,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     preparar();
+    // The document is dated in the past: the clerk posting it from the window holds the right to change it.
+    direitos::DefinirFonte([](const QString&) { return QStringLiteral("T"); });
     RatioReporter rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
     const double regra = rep.ms["BM_Lancamento12_Regra"], piso = rep.ms["BM_Lancamento12_Floor"],

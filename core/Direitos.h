@@ -2,6 +2,7 @@
 // The users' rights: one-letter fields of the users table holding "T" or
 // "F". Code asks for a right by what it allows; the stored column names
 // stay as the table has them (several say something else than they guard).
+#include <QList>
 #include <QString>
 #include <functional>
 
